@@ -4,20 +4,75 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace sys {
 
+namespace {
+
+// The user's private group: named after the user, with no other members.
+bool IsPrivateGroup(gid_t group)
+{
+    const passwd* user = ::getpwuid(::geteuid());
+    const std::string userName = user ? user->pw_name : "";
+    const ::group* entry = ::getgrgid(group);
+    return entry && group == ::getegid() && userName == entry->gr_name && (!entry->gr_mem || !entry->gr_mem[0]);
+}
+
+// A folder in which nobody but this user (and root) can replace a file of this user's:
+// owned by one of them, and writable by no one else unless sticky.
+bool IsSafeFolder(const struct stat& folder)
+{
+    if (folder.st_uid != ::geteuid() && folder.st_uid != 0)
+        return false;
+    const bool othersWrite = (folder.st_mode & S_IWOTH) != 0 ||
+                             ((folder.st_mode & S_IWGRP) != 0 && !IsPrivateGroup(folder.st_gid));
+    return !othersWrite || (folder.st_mode & S_ISVTX) != 0;
+}
+
+// A file that may be emptied and rewritten: a plain file of this user's that no other
+// name shares, so that no one else's file is overwritten through it.
+int RefuseToEmpty(int fd)
+{
+    struct stat file {};
+    if (::fstat(fd, &file) != 0)
+        return errno;
+    if (!S_ISREG(file.st_mode))
+        return EINVAL;
+    if (file.st_nlink > 1)
+        return EMLINK;
+    return file.st_uid == ::geteuid() ? 0 : EPERM;
+}
+
+} // namespace
+
 OpenResult OpenLocked(const std::string& path, FileAccess access, FileCreation creation)
 {
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     flags |= access == FileAccess::Read ? O_RDONLY : O_RDWR;
-    if (creation == FileCreation::CreateOrEmpty)
-        flags |= O_CREAT | O_NOFOLLOW;
+    const bool create = creation == FileCreation::CreateOrEmpty;
     OpenResult result;
-    result.fd = UniqueFd(::open(path.c_str(), flags, 0666));
+    UniqueFd folder;
+    if (create) {
+        flags |= O_CREAT | O_NOFOLLOW;
+        const std::string parent = std::filesystem::path(path).parent_path().string();
+        folder = UniqueFd(::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat info {};
+        if (!folder.IsOpen() || ::fstat(folder.Get(), &info) != 0) {
+            result.error = errno;
+            return result;
+        }
+        if (!IsSafeFolder(info)) {
+            result.error = EACCES;
+            return result;
+        }
+    }
+    const std::string name = create ? std::filesystem::path(path).filename().string() : path;
+    result.fd = UniqueFd(::openat(create ? folder.Get() : AT_FDCWD, name.c_str(), flags, 0666));
     if (!result.fd.IsOpen()) {
         result.error = errno; // ELOOP: a symbolic link stands at the path
         return result;
@@ -27,9 +82,12 @@ OpenResult OpenLocked(const std::string& path, FileAccess access, FileCreation c
         result.fd.Reset();
         return result;
     }
-    if (creation == FileCreation::CreateOrEmpty && ::ftruncate(result.fd.Get(), 0) != 0) {
-        result.error = errno;
-        result.fd.Reset();
+    if (create) {
+        result.error = RefuseToEmpty(result.fd.Get());
+        if (result.error == 0 && ::ftruncate(result.fd.Get(), 0) != 0)
+            result.error = errno;
+        if (result.error != 0)
+            result.fd.Reset();
     }
     return result;
 }

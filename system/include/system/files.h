@@ -20,8 +20,10 @@ struct OpenResult {
 };
 
 // The lock is held until the descriptor closes; a file that another program holds
-// locked gives EBUSY. CreateOrEmpty never follows a symbolic link at the path, and
-// empties the file only once the lock is held.
+// locked gives EBUSY. CreateOrEmpty writes only where no one else could swap the file
+// (the folder is this user's or root's, and others can write to it only if it is sticky),
+// never follows a symbolic link, refuses a file of another user or one that has another
+// name (a hard link), and empties the file only once the lock is held and it passed.
 OpenResult OpenLocked(const std::string& path, FileAccess access, FileCreation creation);
 
 struct IoResult {
