@@ -101,9 +101,12 @@ ComPortMap ComPortMap::ForUser(const std::string& mappingFile, const std::vector
 ComPortMap ComPortMap::Fixed(const std::string& mappingFile)
 {
     std::string text;
+    return ReadWholeFile(mappingFile, text) ? FromText(text) : ComPortMap();
+}
+
+ComPortMap ComPortMap::FromText(const std::string& text)
+{
     ComPortMap map;
-    if (!ReadWholeFile(mappingFile, text))
-        return map;
     map.m_devices = ReadSection(text, kPortsSection);
     for (const auto& [number, device] : ReadSection(text, kOverrideSection))
         map.m_devices[number] = device;
