@@ -1,6 +1,7 @@
 #include "selection/version_file.h"
 
 #include "framework/cfile.h"
+#include "framework/paths.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ CString VersionFromBytes(const char* bytes, std::size_t count)
 CString ReadFirmwareVersion(const CString& binDir)
 {
     CFile file;
-    if (!file.Open(binDir + "/Version.txt", CFile::modeRead | CFile::shareExclusive | CFile::modeNoTruncate))
+    if (!file.Open(AfxJoinPath(binDir, "Version.txt"), CFile::modeRead | CFile::shareExclusive | CFile::modeNoTruncate))
         return kUnknownVersion;
     char buffer[kBytesRead];
     std::size_t got = 0;

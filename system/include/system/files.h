@@ -5,6 +5,8 @@
 #include "system/unique_fd.h"
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace sys {
@@ -31,10 +33,14 @@ IoResult ReadSome(int fd, void* buffer, std::size_t size);
 IoResult WriteAll(int fd, const void* data, std::size_t size);
 int RemoveFile(const std::string& path);
 
-// Replaces the file at path by one holding exactly contents, so that a reader sees
-// either the old or the new file whole. A file whose owner has no write permission
-// is left alone and gives EACCES.
-int ReplaceFileAtomically(const std::string& path, const std::string& contents);
+// A file that several programs read and rewrite (the settings, the COM map): change gets
+// its contents ("" when there is none) and gives the new contents, or nothing to leave it
+// as it is. Reading, changing and replacing happen under an flock on path + ".lock", so
+// that each writer builds on what the one before it wrote; a reader sees the old or the
+// new file whole. A writer killed part-way leaves no file behind that the next one does
+// not remove. A file whose owner has no write permission is left alone and gives EACCES.
+using FileChange = std::function<std::optional<std::string>(const std::string& contents)>;
+int UpdateFile(const std::string& path, const FileChange& change);
 
 bool ReadWholeFile(const std::string& path, std::string& contents);
 
