@@ -9,7 +9,24 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+
+namespace {
+
+// Writes text to the file at path, made anew; 0, or the error number.
+int SaveText(const std::string& path, const std::string& text)
+{
+    sys::UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
+    if (!file.IsOpen())
+        return errno;
+    if (const sys::IoResult written = sys::WriteAll(file.Get(), text.data(), text.size()); written.error != 0)
+        return written.error;
+    return file.Close();
+}
+
+} // namespace
 
 ConsoleWindow::ConsoleWindow(const std::string& title, const std::string& script)
     : m_screen(kColumns, kScrollbackRows), m_view(this), m_screenView(m_view), m_prompts(MakeWindowPrompts(*this)),
@@ -105,7 +122,7 @@ void ConsoleWindow::ShowMenu(const QPoint& where)
 void ConsoleWindow::SaveOutput()
 {
     m_prompts->ChooseOutputFile([this](const std::string& path) {
-        if (const int error = sys::ReplaceFileAtomically(path, m_screen.Text() + "\n"); error != 0)
+        if (const int error = SaveText(path, m_screen.Text() + "\n"); error != 0)
             m_prompts->ReportSaveFailure("The output could not be saved to " + path + ":\n" + std::strerror(error));
     });
 }
