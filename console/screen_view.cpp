@@ -6,6 +6,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace {
 
 QString RowsFrom(const TerminalScreen& screen, std::size_t first)
@@ -28,22 +30,23 @@ void ScreenView::Show(TerminalScreen& screen)
     QTextDocument& document = *m_view.document();
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
-    // The document has one block for each row the screen had at the last update.
-    if (update.droppedRows > 0) {
-        if (static_cast<int>(update.droppedRows) >= document.blockCount())
-            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        else
-            cursor.setPosition(document.findBlockByNumber(static_cast<int>(update.droppedRows)).position(),
-                               QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    }
-    // An emptied document still has one, empty, block: it stands for no row.
-    const bool empty = document.isEmpty() && update.droppedRows > 0;
+    // The document has one block for each row the screen had at the last update; an
+    // emptied document keeps one empty block that stands for no row.
+    const int shown = document.blockCount();
+    const int dropped = std::min(static_cast<int>(update.droppedRows), shown);
+    if (dropped == shown)
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    else if (dropped > 0)
+        cursor.setPosition(document.findBlockByNumber(dropped).position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    const int remaining = shown - dropped;
     const int kept = static_cast<int>(update.keptRows);
-    if (empty || kept < document.blockCount()) {
-        cursor.setPosition(empty ? 0 : document.findBlockByNumber(kept).position());
+    if (kept < remaining) {
+        cursor.setPosition(document.findBlockByNumber(kept).position());
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         cursor.insertText(RowsFrom(screen, update.keptRows));
+    } else if (remaining == 0) {
+        cursor.insertText(RowsFrom(screen, 0));
     } else if (update.keptRows < screen.RowCount()) {
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(QLatin1Char('\n') + RowsFrom(screen, update.keptRows));
