@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string& installed, const std::string&) {
                         fs::permissions(installed + "/bin", fs::perms::all);
                     },
-                    "other users can write to the installation"},
+                    "bin; it is not used"},
         RefusalCase{"InstalledFileWritableByOthers",
                     [](const std::string& installed, const std::string&) {
                         fs::permissions(installed + "/bin/clRFU", fs::perms::all);
