@@ -7,6 +7,8 @@
 
 int CWinApp::Run() { return QApplication::exec(); }
 
+HICON CWinApp::LoadIcon(int id) const { return m_resources.FindIcon(id); }
+
 void CWinApp::BeginWaitCursor()
 {
     if (m_waitCursorDepth++ == 0)

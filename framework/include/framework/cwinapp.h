@@ -38,7 +38,8 @@ public:
     int GetProfileInt(const char* section, const char* entry, int defaultValue) const;
     bool WriteProfileInt(const char* section, const char* entry, int value) const;
 
-    HICON LoadIcon(int id) const { return m_resources.FindIcon(id); }
+    // The icon resource id of the program's own module.
+    HICON LoadIcon(int id) const;
 
     // The application message box: owned by the main window, captioned with the
     // application name; an OK box with no icon named gets the exclamation icon.

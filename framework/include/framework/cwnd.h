@@ -64,5 +64,3 @@ protected:
 
     backend::NativeWindow* m_hWnd = nullptr;
 };
-
-int GetSystemMetrics(int index);
