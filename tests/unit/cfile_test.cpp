@@ -21,7 +21,7 @@ class ErrnoToCause : public ::testing::TestWithParam<ErrnoCase> {};
 
 TEST_P(ErrnoToCause, MapsTheSystemErrorToTheFileCause)
 {
-    EXPECT_EQ(CFileException::CauseFromErrno(GetParam().error), GetParam().cause);
+    EXPECT_EQ(CFileException::CauseFromOsError(GetParam().error), GetParam().cause);
 }
 
 INSTANTIATE_TEST_SUITE_P(

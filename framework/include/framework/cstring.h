@@ -11,6 +11,10 @@ public:
     CString(const char* text, std::size_t length) : m_text(text, length) {}
     explicit CString(std::string text) : m_text(std::move(text)) {}
 
+    // The string resource id of the application's resources; false, and empty, if there
+    // is none.
+    bool LoadString(unsigned id);
+
     // printf conventions: %s, %d, %u and the rest of them.
     void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
 

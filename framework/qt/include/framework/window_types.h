@@ -10,6 +10,7 @@ using UINT = unsigned int;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
+using UINT_PTR = std::uintptr_t;
 
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
@@ -44,6 +45,9 @@ inline constexpr UINT MB_DEFMASK = 0xF00;
 struct IconResource;
 // An icon is one of the application's icon resources.
 using HICON = const IconResource*;
+
+inline constexpr UINT MF_STRING = 0x0;
+inline constexpr UINT MF_SEPARATOR = 0x800;
 
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOW = 5;
