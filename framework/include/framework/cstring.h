@@ -1,6 +1,8 @@
 #pragma once
 // Text of 8-bit characters, as every string of the program is.
 
+#include "framework/window_types.h" // LoadString is one of the system's ANSI/wide names
+
 #include <cstddef>
 #include <string>
 
