@@ -2,6 +2,7 @@
 // dialog manager.
 
 #include "dialog_keys.h"
+#include "framework/current_directory.h"
 #include "framework/win32_bridge.h"
 #include "resources/program_resources.h"
 #include "resources/resource.h"
@@ -209,6 +210,29 @@ TEST_F(MainDialog, SystemCommandsWhoseLowBitsDifferStillOpenAbout)
     }
     EXPECT_EQ(std::count(watch.captions.begin(), watch.captions.end(), "About VDFlash"), 2);
     EXPECT_EQ(dialog.m_nModalResult, -1); // the main dialog goes on
+}
+
+TEST_F(MainDialog, AnExceptionThatLeavesAHandlerIsReportedAndTheDialogGoesOn)
+{
+    HWND hwnd = Open();
+    const CString startDirectory = AfxGetCurrentDirectory();
+    test.boxes->answers = {IDYES, IDYES};
+    // The script is gone when the run deletes it: DeleteFileA fails with the system's
+    // "file not found", which reaches the framework as a CFileException.
+    test.scripts->whileRunning = [&] { ::DeleteFileA((test.root / "program\\bin\\VDFlash.bat").c_str()); };
+    ::SendMessageA(Item(IDC_MODEL_FIRST + 3), BM_CLICK, 0, 0);
+    ::SendMessageA(Item(IDC_UPDATE), BM_CLICK, 0, 0);
+    Pump(hwnd);
+    AfxSetCurrentDirectory(startDirectory);
+
+    ASSERT_EQ(test.boxes->shown.size(), 3U); // two confirmations and the report; no notice
+    const MessageBoxRequest& report = test.boxes->shown[2];
+    EXPECT_EQ(report.text.Str(), "an unnamed file was not found.");
+    EXPECT_EQ(report.caption.Str(), "VDFlash");
+    EXPECT_EQ(report.style, static_cast<UINT>(MB_OK | MB_ICONHAND));
+    EXPECT_EQ(report.owner, &dialog);
+    EXPECT_TRUE(::IsWindowVisible(hwnd));
+    EXPECT_EQ(dialog.m_nModalResult, -1);
 }
 
 TEST_F(MainDialog, AnswersTheDragIconQueryWithItsIcon)
