@@ -7,12 +7,30 @@
 
 namespace {
 
+PortCheck::Result ResultOf(sys::PortState state)
+{
+    switch (state) {
+    case sys::PortState::Available: return PortCheck::Result::Available;
+    case sys::PortState::Busy: return PortCheck::Result::Busy;
+    case sys::PortState::Denied: return PortCheck::Result::Denied;
+    case sys::PortState::NotATerminal: return PortCheck::Result::NotSerial;
+    case sys::PortState::Console: return PortCheck::Result::Console;
+    case sys::PortState::Missing:
+    case sys::PortState::NoUart: break;
+    }
+    return PortCheck::Result::NoDevice;
+}
+
 class SystemComPorts final : public ComPorts {
 public:
-    bool CanOpenExclusive(const char* portName) const override
+    // The system tells neither who holds a port nor which group may use it.
+    PortCheck CheckPort(const char* portName) const override
     {
-        return sys::ProbeSerialDevice(std::string("\\\\.\\") + portName) == sys::PortState::Available;
+        PortCheck check;
+        check.result = ResultOf(sys::ProbeSerialDevice(std::string("\\\\.\\") + portName));
+        return check;
     }
+    // The port's name is its device.
     CString DeviceOf(const char*) const override { return {}; }
 };
 

@@ -89,9 +89,11 @@ void CWnd::SetIcon(HICON icon, bool bigIcon)
         ::SendMessageA(hwnd, WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }
 
-void CWnd::SetToolTip(const char*)
+void CWnd::SetToolTip(const char* text)
 {
-    // A port's name is its device on Windows: there is nothing to show beside it.
+    HWND control = Hwnd(m_hWnd);
+    if (backend::DialogHost* dialog = control ? backend::DialogHost::Of(::GetParent(control)) : nullptr)
+        dialog->SetToolTip(control, text);
 }
 
 CWnd* CWnd::GetDlgItem(int id) const { return m_hWnd && m_hWnd->host ? m_hWnd->host->Control(id) : nullptr; }

@@ -4,6 +4,8 @@
 #include "framework/dispatch.h"
 #include "iconic_painting.h"
 
+#include <commctrl.h>
+
 namespace backend {
 
 namespace {
@@ -11,6 +13,16 @@ namespace {
 const char kHostProperty[] = "VDFlash.DialogHost";
 
 DialogHost* HostOf(HWND hwnd) { return static_cast<DialogHost*>(::GetPropA(hwnd, kHostProperty)); }
+
+TOOLINFOA ToolFor(HWND dialog, HWND control)
+{
+    TOOLINFOA tool {};
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = dialog;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    return tool;
+}
 
 class SystemMenu final : public CMenu {
 public:
@@ -89,6 +101,37 @@ CMenu* DialogHost::SystemMenu(bool revert)
     return m_systemMenu.get();
 }
 
+DialogHost* DialogHost::Of(HWND dialog) { return dialog ? HostOf(dialog) : nullptr; }
+
+void DialogHost::SetToolTip(HWND control, const char* text)
+{
+    HWND dialog = m_native.hwnd;
+    if (!dialog)
+        return;
+    if (!m_toolTips) {
+        if (!text || !*text)
+            return;
+        INITCOMMONCONTROLSEX classes{sizeof classes, ICC_WIN95_CLASSES};
+        ::InitCommonControlsEx(&classes);
+        m_toolTips = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, dialog, nullptr,
+                                       ::GetModuleHandleA(nullptr), nullptr);
+        if (!m_toolTips)
+            return;
+        ::SendMessageA(m_toolTips, TTM_SETMAXTIPWIDTH, 0, 400); // lines break at "\n"
+    }
+    TOOLINFOA tool = ToolFor(dialog, control);
+    const bool known = ::SendMessageA(m_toolTips, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool)) != FALSE;
+    tool = ToolFor(dialog, control);
+    tool.lpszText = const_cast<char*>(text ? text : "");
+    if (!text || !*text) {
+        if (known)
+            ::SendMessageA(m_toolTips, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    } else {
+        ::SendMessageA(m_toolTips, known ? TTM_UPDATETIPTEXTA : TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
 void DialogHost::Attach(HWND hwnd)
 {
     m_native.hwnd = hwnd;
@@ -120,6 +163,7 @@ LRESULT CALLBACK DialogHost::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
         host->m_native.hwnd = nullptr;
         host->m_controls.clear();
         host->m_systemMenu.reset();
+        host->m_toolTips = nullptr;
         return ::CallWindowProcA(defaultProc, hwnd, message, wParam, lParam);
     }
     return AfxCallWndProc(host->m_dialog, message, wParam, lParam);

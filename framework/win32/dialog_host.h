@@ -34,6 +34,11 @@ public:
     // The window's system menu; reverted to the system's own, and null, if revert.
     CMenu* SystemMenu(bool revert);
 
+    // The tool tip of one of the dialog's controls; empty text removes it.
+    void SetToolTip(HWND control, const char* text);
+    // The host of a dialog window of this backend; null for any other window.
+    static DialogHost* Of(HWND dialog);
+
     // The dialog manager's processing of a message that the message map left.
     LRESULT DefaultProcessing(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -54,6 +59,7 @@ private:
     };
     std::map<HWND, std::unique_ptr<ControlSlot>> m_controls;
     std::unique_ptr<CMenu> m_systemMenu;
+    HWND m_toolTips = nullptr; // a child of the dialog's: it goes with the dialog
 };
 
 } // namespace backend

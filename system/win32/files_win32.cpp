@@ -60,24 +60,6 @@ IoResult WriteAll(int fd, const void* data, std::size_t size)
 
 int RemoveFile(const std::string& path) { return ::DeleteFileA(path.c_str()) ? 0 : LastError(); }
 
-int ReplaceFileAtomically(const std::string& path, const std::string& contents)
-{
-    const std::string temporary = path + ".tmp-" + std::to_string(::GetCurrentProcessId());
-    OpenResult written = OpenLocked(temporary, FileAccess::ReadWrite, FileCreation::CreateOrEmpty);
-    if (written.error != 0)
-        return written.error;
-    int error = WriteAll(written.fd.Get(), contents.data(), contents.size()).error;
-    if (error == 0 && !::FlushFileBuffers(HandleOf(written.fd.Get())))
-        error = LastError();
-    if (const int closeError = written.fd.Close(); error == 0)
-        error = closeError;
-    if (error == 0 && !::MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        error = LastError();
-    if (error != 0)
-        ::DeleteFileA(temporary.c_str());
-    return error;
-}
-
 bool ReadWholeFile(const std::string& path, std::string& contents)
 {
     HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

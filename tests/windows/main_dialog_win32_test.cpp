@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <commctrl.h>
 #include <vector>
 
 namespace {
@@ -81,6 +82,38 @@ TEST_F(MainDialog, OpensWithTheRestoredRateAndTheProbedPorts)
     for (int model = IDC_MODEL_FIRST; model <= IDC_MODEL_LAST; ++model)
         EXPECT_FALSE(Checked(model));
     EXPECT_FALSE(Enabled(IDC_UPDATE));
+}
+
+// The text of a control's tool tip in the dialog's tool tip window; empty if it has none.
+std::string ToolTipOf(HWND dialog, HWND control)
+{
+    HWND tips = nullptr;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM found) -> BOOL {
+            if (ClassOf(window) != TOOLTIPS_CLASSA)
+                return TRUE;
+            *reinterpret_cast<HWND*>(found) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&tips));
+    if (!tips || ::GetWindow(tips, GW_OWNER) != dialog)
+        return {};
+    char text[256] = {};
+    TOOLINFOA tool {};
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;
+    tool.hwnd = dialog;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = text;
+    ::SendMessageA(tips, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+    return text;
+}
+
+TEST_F(MainDialog, APortThatIsNotOfferedSaysWhyInItsToolTip)
+{
+    HWND hwnd = Open();
+    EXPECT_EQ(ToolTipOf(hwnd, Item(IDC_COM1 + 1)), "No device behind this COM number");
+    EXPECT_EQ(ToolTipOf(hwnd, Item(IDC_COM1 + 3)), ""); // COM4 is offered: its name is its device
 }
 
 TEST_F(MainDialog, NothingStoredChecks115200AndTheReadCreatesTheKeyPath)
