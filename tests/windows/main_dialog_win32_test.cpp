@@ -47,6 +47,10 @@ TEST_F(MainDialog, IsBuiltFromTheTemplateWithTheDialogFont)
     EXPECT_EQ(client.bottom, 262);
     EXPECT_EQ(TextOf(hwnd), "VDFlash Utility for Vandrel Firmware Ver 1.06");
     EXPECT_NE(::GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+    RECT frame {};
+    ::GetWindowRect(hwnd, &frame); // placed centred across and a quarter down
+    EXPECT_EQ(frame.left, (::GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left)) / 2);
+    EXPECT_EQ(frame.top, (::GetSystemMetrics(SM_CYSCREEN) - (frame.bottom - frame.top)) / 4);
 
     // The controls in template order, which is the order of the window's children.
     std::vector<HWND> children;
