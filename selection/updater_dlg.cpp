@@ -28,6 +28,15 @@ bool CUpdaterDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
 
+    if (CMenu* systemMenu = GetSystemMenu(false)) {
+        CString aboutItem;
+        aboutItem.LoadString(IDS_ABOUTBOX);
+        if (!aboutItem.IsEmpty()) {
+            systemMenu->AppendMenu(MF_SEPARATOR);
+            systemMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, aboutItem);
+        }
+    }
+
     SetIcon(m_hIcon, true);
     SetIcon(m_hIcon, false);
     PlaceDialog(*this);

@@ -43,6 +43,8 @@ void ReportNoDisplay(QtMsgType type, const QMessageLogContext& context, const QS
 
 int CWinApp::Run() { return QApplication::exec(); }
 
+HICON CWinApp::LoadIcon(int id) const { return m_resources.FindIcon(id); }
+
 void CWinApp::BeginWaitCursor()
 {
     if (m_waitCursorDepth++ == 0)

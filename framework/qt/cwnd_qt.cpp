@@ -23,6 +23,20 @@ QWidget* Widget(backend::NativeWindow* native) { return native ? native->widget.
 
 QWidget* WidgetOf(const CWnd& window) { return Widget(window.GetSafeHwnd()); }
 
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM)
+{
+    // Moving, sizing and minimising are the window system's own; closing comes back here.
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE)
+        return SendMessage(WM_CLOSE);
+    return 0;
+}
+
+CMenu* CWnd::GetSystemMenu(bool) const
+{
+    // The toolkit gives an application no system menu to extend.
+    return nullptr;
+}
+
 bool CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     QWidget* widget = Widget(m_hWnd);

@@ -2,7 +2,6 @@
 
 #include "system/files.h"
 
-#include <cerrno>
 
 CFile::~CFile() = default;
 
@@ -15,7 +14,7 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error)
                                              create ? sys::FileCreation::CreateOrEmpty : sys::FileCreation::OpenExisting);
     if (opened.error != 0) {
         if (error)
-            *error = CFileException(CFileException::CauseFromErrno(opened.error), opened.error, path);
+            *error = CFileException(CFileException::CauseFromOsError(opened.error), opened.error, path);
         return false;
     }
     m_fd = std::move(opened.fd);
@@ -27,7 +26,7 @@ std::size_t CFile::Read(void* buffer, std::size_t count)
 {
     const sys::IoResult got = sys::ReadSome(m_fd.Get(), buffer, count);
     if (got.error != 0)
-        throw CFileException(CFileException::CauseFromErrno(got.error), got.error);
+        throw CFileException(CFileException::CauseFromOsError(got.error), got.error);
     return got.bytes;
 }
 
@@ -35,17 +34,17 @@ void CFile::Write(const void* data, std::size_t count)
 {
     const sys::IoResult put = sys::WriteAll(m_fd.Get(), data, count);
     if (put.error != 0)
-        throw CFileException(CFileException::CauseFromErrno(put.error), put.error, m_strFileName);
+        throw CFileException(CFileException::CauseFromOsError(put.error), put.error, m_strFileName);
 }
 
 void CFile::Close()
 {
     if (const int error = m_fd.Close(); error != 0)
-        throw CFileException(CFileException::CauseFromErrno(error), error);
+        throw CFileException(CFileException::CauseFromOsError(error), error);
 }
 
 void CFile::Remove(const char* path)
 {
     if (const int error = sys::RemoveFile(path); error != 0)
-        throw CFileException(CFileException::CauseFromErrno(error), error);
+        throw CFileException(CFileException::CauseFromOsError(error), error);
 }

@@ -36,28 +36,21 @@ bool CWinApp::InitInstance() { return false; }
 
 int CWinApp::ExitInstance() { return 0; }
 
-void CWinApp::SetRegistryKey(const char* company)
-{
-    const std::filesystem::path file =
-        std::filesystem::path(m_environment.configHome) / company / (m_strAppName.Str() + ".ini");
-    m_profile.emplace(file.string());
-}
-
-int CWinApp::GetProfileInt(const char* section, const char* entry, int defaultValue) const
-{
-    return m_profile ? m_profile->ReadInt(section, entry, defaultValue) : defaultValue;
-}
-
-bool CWinApp::WriteProfileInt(const char* section, const char* entry, int value) const
-{
-    return m_profile && m_profile->WriteInt(section, entry, value);
-}
+void CWinApp::SetRegistryKey(const char* company) { m_strRegistryKey = company; }
 
 int CWinApp::DoMessageBox(const char* text, UINT type) const
 {
     if ((type & MB_TYPEMASK) == MB_OK && (type & MB_ICONMASK) == 0)
         type |= MB_ICONEXCLAMATION;
     return m_services.messageBoxes->Show({m_pMainWnd, text, m_strAppName, type});
+}
+
+bool CString::LoadString(unsigned id)
+{
+    const CWinApp* app = AfxGetApp();
+    const char* text = app ? app->Resources().FindString(static_cast<int>(id)) : nullptr;
+    m_text = text ? text : "";
+    return text != nullptr;
 }
 
 int AfxMessageBox(const char* text, UINT type) { return AfxGetApp()->DoMessageBox(text, type); }

@@ -31,14 +31,6 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 bool CWnd::OnCommand(WPARAM, LPARAM) { return false; }
 
-LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM)
-{
-    // Moving, sizing and minimising are the window system's own; closing comes back here.
-    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE)
-        return SendMessage(WM_CLOSE);
-    return 0;
-}
-
 int CWnd::MessageBox(const char* text, const char* caption, UINT type) const
 {
     return AfxGetApp()->Boxes().Show({this, text, caption, type});

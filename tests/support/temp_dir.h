@@ -12,6 +12,7 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& Path() const { return m_path; }
+    std::string String() const { return m_path.string(); }
     std::string operator/(const std::string& name) const { return (m_path / name).string(); }
 
     // Writes bytes to the file name below the folder, creating its parents.

@@ -1,6 +1,5 @@
 #include "app/program_directory.h"
 #include "app/updater_app.h"
-#include "framework/current_directory.h"
 #include "framework/paths.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +84,8 @@ TEST(LaunchProgramDir, IsAbsoluteSoThatTheScriptIsFoundAgainWhileBinIsCurrent)
 {
     const AppEnvironment started{"/opt/VDFlash/VDFlash", "/nonexistent", {kList, "./VDFlash"}};
     CUpdaterApp app(started, {});
-    EXPECT_EQ(LaunchProgramDir(), AfxJoinPath(AfxGetCurrentDirectory(), "."));
+    EXPECT_EQ(LaunchProgramDir(), AfxAbsolutePath("."));
+    EXPECT_NE(LaunchProgramDir(), ".");
 }
 
 } // namespace

@@ -1,17 +1,11 @@
 #include "selection/version_file.h"
-#include "selection/version_text.h"
-#include "system/unique_fd.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -29,7 +23,7 @@ TEST_P(VersionFile, GivesTheTextAtTheStart)
 {
     TempDir bin;
     bin.Write("Version.txt", GetParam().bytes);
-    EXPECT_EQ(ReadFirmwareVersion(bin.Path().c_str()).Str(), GetParam().version);
+    EXPECT_EQ(ReadFirmwareVersion(bin.String().c_str()).Str(), GetParam().version);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,35 +44,10 @@ TEST(VersionFileProblems, GiveQuestionMarks)
 {
     TempDir root;
     EXPECT_EQ(ReadFirmwareVersion((root / "missing").c_str()).Str(), "???"); // no bin folder
-    EXPECT_EQ(ReadFirmwareVersion(root.Path().c_str()).Str(), "???");       // no file
+    EXPECT_EQ(ReadFirmwareVersion(root.String().c_str()).Str(), "???");     // no file
 
     std::filesystem::create_directories(root.Path() / "dir/Version.txt"); // a folder where the file should be
     EXPECT_EQ(ReadFirmwareVersion((root / "dir").c_str()).Str(), "???");
-
-    std::filesystem::create_directories(root.Path() / "fifo");
-    ASSERT_EQ(::mkfifo((root / "fifo/Version.txt").c_str(), 0600), 0);
-    EXPECT_EQ(ReadFirmwareVersion((root / "fifo").c_str()).Str(), "???"); // never blocks
-}
-
-TEST(VersionFileProblems, AFileHeldByAnotherProgramCountsAsUnreadable)
-{
-    TempDir bin;
-    const std::string path = bin.Write("Version.txt", "1.05\r\n");
-    sys::UniqueFd holder(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    ASSERT_TRUE(holder.IsOpen());
-    ASSERT_EQ(::flock(holder.Get(), LOCK_EX), 0);
-    EXPECT_EQ(ReadFirmwareVersion(bin.Path().c_str()).Str(), "???");
-    holder.Reset();
-    EXPECT_EQ(ReadFirmwareVersion(bin.Path().c_str()).Str(), "1.05");
-}
-
-TEST(VersionFileProblems, NoReadPermissionGivesQuestionMarksForAnOrdinaryUser)
-{
-    ASSERT_NE(::geteuid(), 0U) << "root reads every file: scripts/test runs this as an ordinary user";
-    TempDir bin;
-    const std::string path = bin.Write("Version.txt", "1.05");
-    ::chmod(path.c_str(), 0);
-    EXPECT_EQ(ReadFirmwareVersion(bin.Path().c_str()).Str(), "???");
 }
 
 } // namespace

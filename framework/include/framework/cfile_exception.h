@@ -26,7 +26,9 @@ public:
     CFileException(int cause, int osError, CString fileName = CString())
         : m_cause(cause), m_lOsError(osError), m_strFileName(std::move(fileName)) {}
 
-    static int CauseFromErrno(int error);
+    // The cause for one of the system's error codes (errno values, or Win32 error codes
+    // on Windows); genericException for a code with no cause of its own.
+    static int CauseFromOsError(int error);
 
     // The text for the cause, naming the file, or "an unnamed file" when none is attached.
     CString GetErrorMessage() const;

@@ -1,6 +1,8 @@
 #pragma once
 // Text of 8-bit characters, as every string of the program is.
 
+#include "framework/window_types.h" // LoadString is one of the system's ANSI/wide names
+
 #include <cstddef>
 #include <string>
 
@@ -10,6 +12,10 @@ public:
     CString(const char* text) : m_text(text ? text : "") {}
     CString(const char* text, std::size_t length) : m_text(text, length) {}
     explicit CString(std::string text) : m_text(std::move(text)) {}
+
+    // The string resource id of the application's resources; false, and empty, if there
+    // is none.
+    bool LoadString(unsigned id);
 
     // printf conventions: %s, %d, %u and the rest of them.
     void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));

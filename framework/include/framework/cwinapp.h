@@ -5,12 +5,10 @@
 #include "framework/app_environment.h"
 #include "framework/app_services.h"
 #include "framework/cstring.h"
-#include "framework/ini_profile.h"
 #include "framework/message_boxes.h"
 #include "framework/resources.h"
 
 #include <memory>
-#include <optional>
 
 class CWnd;
 
@@ -33,12 +31,15 @@ public:
     const ComPorts& Ports() const { return *m_services.comPorts; }
     ScriptRunner& Scripts() const { return *m_services.scripts; }
 
-    // Keeps the profile per user, below the company's name and the application name.
+    // Keeps the profile per user, below the company's name and the application name: in
+    // the user's registry on Windows, in an INI file of the user's configuration folder
+    // elsewhere.
     void SetRegistryKey(const char* company);
     int GetProfileInt(const char* section, const char* entry, int defaultValue) const;
     bool WriteProfileInt(const char* section, const char* entry, int value) const;
 
-    HICON LoadIcon(int id) const { return m_resources.FindIcon(id); }
+    // The icon resource id of the program's own module.
+    HICON LoadIcon(int id) const;
 
     // The application message box: owned by the main window, captioned with the
     // application name; an OK box with no icon named gets the exclamation icon.
@@ -54,7 +55,7 @@ private:
     AppEnvironment m_environment;
     AppServices m_services;
     CString m_strAppName;
-    std::optional<IniProfile> m_profile;
+    CString m_strRegistryKey; // the company's name; empty until SetRegistryKey
     int m_waitCursorDepth = 0;
 };
 

@@ -2,6 +2,7 @@
 // A window: the dialog itself or one of its controls. Messages reach it through its
 // message map; controls are addressed by their ids.
 
+#include "framework/cmenu.h"
 #include "framework/cstring.h"
 #include "framework/message_map.h"
 #include "framework/resources.h"
@@ -48,6 +49,10 @@ public:
     // The first checked button from firstId to lastId in ascending id order, or 0.
     int GetCheckedRadioButton(int firstId, int lastId) const;
 
+    // The window's system menu, to extend; null where the window system gives the
+    // application none. The menu belongs to the window.
+    CMenu* GetSystemMenu(bool revert) const;
+
     // The dialog message box: owned by this window, with the caller's caption and style.
     int MessageBox(const char* text, const char* caption, UINT type = MB_OK) const;
 
@@ -64,5 +69,3 @@ protected:
 
     backend::NativeWindow* m_hWnd = nullptr;
 };
-
-int GetSystemMetrics(int index);

@@ -50,5 +50,3 @@ struct ResourceSet {
     const char* FindString(int id) const;
     const IconResource* FindIcon(int id) const;
 };
-
-using HICON = const IconResource*;

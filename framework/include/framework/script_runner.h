@@ -23,3 +23,6 @@ public:
 
 // Runs scripts in the console host executable at consoleHostPath.
 std::unique_ptr<ScriptRunner> MakeConsoleHostRunner(std::string consoleHostPath);
+// Windows: the system starts its command interpreter on the script, in a console window
+// of its own.
+std::unique_ptr<ScriptRunner> MakeCommandInterpreterRunner();

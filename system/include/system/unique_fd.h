@@ -1,5 +1,5 @@
 #pragma once
-// Sole owner of one open file descriptor.
+// Sole owner of one open file descriptor (on Windows: of one file's kernel handle).
 
 #include <utility>
 

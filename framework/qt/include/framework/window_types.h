@@ -1,6 +1,8 @@
 #pragma once
 // Messages, styles, command ids and message-box codes, with the values of the
-// window system the program was first written for.
+// window system the program was first written for, and the few of its names that the
+// program uses for icons and screen metrics. On Windows the system's own header
+// provides all of them instead (framework/win32/include).
 
 #include <cstdint>
 
@@ -8,6 +10,7 @@ using UINT = unsigned int;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
+using UINT_PTR = std::uintptr_t;
 
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
@@ -39,6 +42,13 @@ inline constexpr UINT MB_TYPEMASK = 0xF;
 inline constexpr UINT MB_ICONMASK = 0xF0;
 inline constexpr UINT MB_DEFMASK = 0xF00;
 
+struct IconResource;
+// An icon is one of the application's icon resources.
+using HICON = const IconResource*;
+
+inline constexpr UINT MF_STRING = 0x0;
+inline constexpr UINT MF_SEPARATOR = 0x800;
+
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOW = 5;
 
@@ -46,6 +56,10 @@ inline constexpr int SM_CXSCREEN = 0;
 inline constexpr int SM_CYSCREEN = 1;
 inline constexpr int SM_CXICON = 11;
 inline constexpr int SM_CYICON = 12;
+
+// The size of the primary screen (SM_CXSCREEN, SM_CYSCREEN) and of an icon (SM_CXICON,
+// SM_CYICON), in pixels; 0 for anything else.
+int GetSystemMetrics(int index);
 
 // Window and control styles, as dialog templates carry them.
 inline constexpr UINT WS_POPUP = 0x80000000;

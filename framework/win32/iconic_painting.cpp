@@ -1,0 +1,10 @@
+#include "iconic_painting.h"
+
+namespace backend {
+
+IconOrigin IconicIconOrigin(int clientWidth, int clientHeight, int iconWidth, int iconHeight)
+{
+    return {(clientWidth - iconWidth + 1) / 2, (clientHeight - iconHeight + 1) / 2};
+}
+
+} // namespace backend

@@ -1,0 +1,37 @@
+// Scripts run by the system's command interpreter, which the system starts for a batch
+// file in a console window of its own.
+
+#include "framework/script_runner.h"
+#include "unique_handle.h"
+
+namespace {
+
+class ScriptProcess final : public CProcess {
+public:
+    ScriptProcess(HANDLE process, HANDLE thread) : m_thread(thread), m_process(process) {}
+    void Wait() override { ::WaitForSingleObject(m_process.Get(), INFINITE); }
+
+private:
+    // Members go in reverse order: the process handle is closed first, then the thread's.
+    backend::UniqueHandle m_thread;
+    backend::UniqueHandle m_process;
+};
+
+class CommandInterpreterRunner final : public ScriptRunner {
+public:
+    std::unique_ptr<CProcess> StartScript(const char* scriptName, unsigned& errorCode) override
+    {
+        STARTUPINFOA startup {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started {};
+        if (!::CreateProcessA(scriptName, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+            errorCode = ::GetLastError();
+            return nullptr;
+        }
+        return std::make_unique<ScriptProcess>(started.hProcess, started.hThread);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<ScriptRunner> MakeCommandInterpreterRunner() { return std::make_unique<CommandInterpreterRunner>(); }

@@ -1,0 +1,82 @@
+// Files with the system's share modes: an open that names no sharing is exclusive, and a
+// file that another program holds open gives ERROR_SHARING_VIOLATION. Every error is the
+// system's error code (GetLastError).
+
+#include "system/files.h"
+
+#include "handle_value.h"
+
+#include <limits>
+
+namespace sys {
+
+namespace {
+
+int LastError() { return static_cast<int>(::GetLastError()); }
+
+constexpr DWORD kChunk = std::numeric_limits<DWORD>::max() / 2;
+
+} // namespace
+
+OpenResult OpenLocked(const std::string& path, FileAccess access, FileCreation creation)
+{
+    const DWORD rights = access == FileAccess::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    const DWORD disposition = creation == FileCreation::CreateOrEmpty ? CREATE_ALWAYS : OPEN_EXISTING;
+    HANDLE file = ::CreateFileA(path.c_str(), rights, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    OpenResult result;
+    if (file == INVALID_HANDLE_VALUE)
+        result.error = LastError();
+    else
+        result.fd = UniqueFd(DescriptorOf(file));
+    return result;
+}
+
+IoResult ReadSome(int fd, void* buffer, std::size_t size)
+{
+    DWORD got = 0;
+    const DWORD wanted = size < kChunk ? static_cast<DWORD>(size) : kChunk;
+    if (!::ReadFile(HandleOf(fd), buffer, wanted, &got, nullptr)) {
+        const int error = LastError();
+        return {0, error == ERROR_BROKEN_PIPE ? 0 : error}; // a closed pipe reads as its end
+    }
+    return {got, 0};
+}
+
+IoResult WriteAll(int fd, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const std::size_t left = size - done;
+        DWORD put = 0;
+        if (!::WriteFile(HandleOf(fd), bytes + done, left < kChunk ? static_cast<DWORD>(left) : kChunk, &put, nullptr))
+            return {done, LastError()};
+        if (put == 0)
+            return {done, ERROR_DISK_FULL};
+        done += put;
+    }
+    return {done, 0};
+}
+
+int RemoveFile(const std::string& path) { return ::DeleteFileA(path.c_str()) ? 0 : LastError(); }
+
+bool ReadWholeFile(const std::string& path, std::string& contents)
+{
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const UniqueFd fd(DescriptorOf(file));
+    contents.clear();
+    char buffer[4096];
+    for (;;) {
+        const IoResult got = ReadSome(fd.Get(), buffer, sizeof buffer);
+        if (got.error != 0)
+            return false;
+        if (got.bytes == 0)
+            return true;
+        contents.append(buffer, got.bytes);
+    }
+}
+
+} // namespace sys

@@ -1,0 +1,31 @@
+#include "system/process_identity.h"
+
+#include "handle_value.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace sys {
+
+std::string ExecutablePath()
+{
+    std::vector<char> path(MAX_PATH);
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return {};
+        if (length < path.size())
+            return std::string(path.data(), length);
+        path.resize(path.size() * 2); // cut short: again, with room for more
+    }
+}
+
+std::string FirstArgument() { return __argc > 0 && __argv && __argv[0] ? __argv[0] : std::string(); }
+
+std::string UserConfigHome()
+{
+    const char* appData = std::getenv("APPDATA");
+    return appData ? appData : std::string();
+}
+
+} // namespace sys

@@ -1,0 +1,24 @@
+// A serial port is usable when it opens for reading and writing with no sharing: one that
+// does not exist, that another program holds, or that refuses access does not.
+
+#include "system/serial_probe.h"
+
+#include "handle_value.h"
+
+namespace sys {
+
+PortState ProbeSerialDevice(const std::string& devicePath, const ProbePlaces&)
+{
+    HANDLE port = ::CreateFileA(devicePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (port == INVALID_HANDLE_VALUE) {
+        switch (::GetLastError()) {
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_ACCESS_DENIED: return PortState::Busy; // how a port that is held open refuses
+        default: return PortState::Missing;
+        }
+    }
+    ::CloseHandle(port);
+    return PortState::Available;
+}
+
+} // namespace sys

@@ -1,0 +1,284 @@
+// The main dialog built natively from template 102 and driven through the system's
+// dialog manager.
+
+#include "dialog_keys.h"
+#include "framework/current_directory.h"
+#include "framework/win32_bridge.h"
+#include "resources/program_resources.h"
+#include "resources/resource.h"
+#include "selection/updater_dlg.h"
+#include "win32_test_app.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <commctrl.h>
+#include <vector>
+
+namespace {
+
+class MainDialog : public ::testing::Test {
+protected:
+    Win32TestApp test;
+    CUpdaterDlg dialog;
+
+    // Opens the dialog as the application's main window and lets the posted probe run.
+    HWND Open()
+    {
+        test.app.m_pMainWnd = &dialog;
+        EXPECT_TRUE(dialog.Create());
+        HWND hwnd = HwndOf(dialog);
+        ::ShowWindow(hwnd, SW_SHOW);
+        ::SetForegroundWindow(hwnd);
+        Pump(hwnd);
+        return hwnd;
+    }
+    HWND Item(int id) const { return ::GetDlgItem(HwndOf(dialog), id); }
+    bool Checked(int id) const { return ::IsDlgButtonChecked(HwndOf(dialog), id) == BST_CHECKED; }
+    bool Enabled(int id) const { return ::IsWindowEnabled(Item(id)) != FALSE; }
+};
+
+TEST_F(MainDialog, IsBuiltFromTheTemplateWithTheDialogFont)
+{
+    HWND hwnd = Open();
+    RECT client {};
+    ::GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right, 624); // 416 x 161 dialog units of MS Sans Serif 8 at 96 dpi
+    EXPECT_EQ(client.bottom, 262);
+    EXPECT_EQ(TextOf(hwnd), "VDFlash Utility for Vandrel Firmware Ver 1.06");
+    EXPECT_NE(::GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+    RECT frame {};
+    ::GetWindowRect(hwnd, &frame); // placed centred across and a quarter down
+    EXPECT_EQ(frame.left, (::GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left)) / 2);
+    EXPECT_EQ(frame.top, (::GetSystemMetrics(SM_CYSCREEN) - (frame.bottom - frame.top)) / 4);
+
+    // The controls in template order, which is the order of the window's children.
+    std::vector<HWND> children;
+    for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    ASSERT_EQ(children.size(), kMainDialog.controls.size());
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const ControlTemplate& control = kMainDialog.controls[i];
+        SCOPED_TRACE(control.text);
+        EXPECT_EQ(::GetDlgCtrlID(children[i]), control.id);
+        EXPECT_EQ(ClassOf(children[i]), control.controlClass == ControlClass::Button ? "Button" : "Static");
+        EXPECT_EQ(TextOf(children[i]), control.text);
+        const LONG style = ::GetWindowLongA(children[i], GWL_STYLE);
+        EXPECT_EQ(style & 0xF, static_cast<LONG>(control.style & 0xF));
+        EXPECT_EQ(style & WS_GROUP, static_cast<LONG>(control.style & WS_GROUP));
+    }
+}
+
+TEST_F(MainDialog, OpensWithTheRestoredRateAndTheProbedPorts)
+{
+    StoreSetting("Baud", 57600);
+    StoreSetting("ComPort", 10);
+    Open();
+    EXPECT_TRUE(Checked(IDC_BAUD_57600));
+    EXPECT_FALSE(Checked(IDC_BAUD_115200));
+    // COM4 and COM10 are pseudo-terminals of the session; COM10 opens as \\.\COM10.
+    EXPECT_TRUE(Enabled(IDC_COM1 + 3));
+    EXPECT_TRUE(Enabled(IDC_COM10));
+    for (int port : {2, 3, 5, 6, 7, 8, 9})
+        EXPECT_FALSE(Enabled(IDC_COM1 + port - 1)) << "COM" << port;
+    EXPECT_TRUE(Checked(IDC_COM10));
+    EXPECT_TRUE(dialog.m_bPortAvailable);
+    for (int model = IDC_MODEL_FIRST; model <= IDC_MODEL_LAST; ++model)
+        EXPECT_FALSE(Checked(model));
+    EXPECT_FALSE(Enabled(IDC_UPDATE));
+}
+
+// The text of a control's tool tip in the dialog's tool tip window; empty if it has none.
+std::string ToolTipOf(HWND dialog, HWND control)
+{
+    HWND tips = nullptr;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM found) -> BOOL {
+            if (ClassOf(window) != TOOLTIPS_CLASSA)
+                return TRUE;
+            *reinterpret_cast<HWND*>(found) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&tips));
+    if (!tips || ::GetWindow(tips, GW_OWNER) != dialog)
+        return {};
+    char text[256] = {};
+    TOOLINFOA tool {};
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;
+    tool.hwnd = dialog;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = text;
+    ::SendMessageA(tips, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+    return text;
+}
+
+TEST_F(MainDialog, APortThatIsNotOfferedSaysWhyInItsToolTip)
+{
+    HWND hwnd = Open();
+    EXPECT_EQ(ToolTipOf(hwnd, Item(IDC_COM1 + 1)), "No device behind this COM number");
+    EXPECT_EQ(ToolTipOf(hwnd, Item(IDC_COM1 + 3)), ""); // COM4 is offered: its name is its device
+}
+
+TEST_F(MainDialog, NothingStoredChecks115200AndTheReadCreatesTheKeyPath)
+{
+    Open();
+    EXPECT_TRUE(Checked(IDC_BAUD_115200));
+    HKEY settings = nullptr;
+    ASSERT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, "software\\Korventa Systems\\VDFlash\\Settings", 0, KEY_READ, &settings),
+              ERROR_SUCCESS);
+    ::RegCloseKey(settings);
+}
+
+TEST_F(MainDialog, TabVisitsEachGroupOnceAndSkipsWhatIsDisabled)
+{
+    StoreSetting("ComPort", 4);
+    HWND hwnd = Open();
+    EXPECT_EQ(FocusedId(), IDCANCEL); // the first tab stop
+    std::vector<int> visited;
+    for (int press = 0; press < 6; ++press) {
+        PressKey(hwnd, VK_TAB);
+        visited.push_back(FocusedId());
+    }
+    // Close, the model group, the port group at its checked port, the baud group at its
+    // checked rate, About, Instructions; Update is disabled.
+    EXPECT_EQ(visited, (std::vector<int>{IDC_MODEL_FIRST, IDC_COM1 + 3, IDC_BAUD_115200, IDC_ABOUT, IDC_INSTRUCTIONS,
+                                         IDCANCEL}));
+}
+
+TEST_F(MainDialog, ArrowsMoveWithinAGroupAndCheckAsTheyGo)
+{
+    HWND hwnd = Open();
+    ::SetFocus(Item(IDC_BAUD_115200));
+    PressKey(hwnd, VK_UP);
+    EXPECT_EQ(FocusedId(), IDC_BAUD_57600);
+    EXPECT_TRUE(Checked(IDC_BAUD_57600));
+    EXPECT_FALSE(Checked(IDC_BAUD_115200));
+
+    ::SetFocus(Item(IDC_MODEL_FIRST));
+    PressKey(hwnd, VK_DOWN);
+    EXPECT_EQ(FocusedId(), IDC_MODEL_FIRST + 1);
+    EXPECT_TRUE(Checked(IDC_MODEL_FIRST + 1));
+    // The click that the arrow makes reaches the model handler: a port is available.
+    EXPECT_EQ(dialog.m_nModel, 1);
+    EXPECT_TRUE(Enabled(IDC_UPDATE));
+}
+
+TEST_F(MainDialog, EnterOnARadioIsIgnored)
+{
+    HWND hwnd = Open();
+    ::SetFocus(Item(IDC_MODEL_FIRST + 3));
+    PressKey(hwnd, VK_RETURN);
+    EXPECT_EQ(dialog.m_nModalResult, -1);
+    EXPECT_TRUE(::IsWindowVisible(hwnd));
+    EXPECT_TRUE(test.boxes->shown.empty());
+}
+
+struct EndingCase {
+    const char* name;
+    void (*end)(HWND dialog);
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
+
+class MainDialogEnding : public MainDialog, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(MainDialogEnding, EndsTheDialogWithCancel)
+{
+    HWND hwnd = Open();
+    GetParam().end(hwnd);
+    Pump(hwnd);
+    EXPECT_EQ(dialog.m_nModalResult, IDCANCEL);
+    EXPECT_FALSE(::IsWindowVisible(hwnd));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, MainDialogEnding,
+    ::testing::Values(EndingCase{"Escape", [](HWND hwnd) { PressKey(hwnd, VK_ESCAPE); }},
+                      EndingCase{"CloseButton", [](HWND hwnd) { ::SendMessageA(::GetDlgItem(hwnd, IDCANCEL), BM_CLICK, 0, 0); }},
+                      EndingCase{"CloseBox", [](HWND hwnd) { ::SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
+    [](const ::testing::TestParamInfo<EndingCase>& row) { return std::string(row.param.name); });
+
+TEST_F(MainDialog, TheSystemMenuEndsWithTheAboutItem)
+{
+    HWND hwnd = Open();
+    HMENU menu = ::GetSystemMenu(hwnd, FALSE);
+    const int count = ::GetMenuItemCount(menu);
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(::GetMenuState(menu, static_cast<UINT>(count - 2), MF_BYPOSITION) & MF_SEPARATOR, MF_SEPARATOR);
+    EXPECT_EQ(::GetMenuItemID(menu, count - 1), IDM_ABOUTBOX);
+    char text[64] = {};
+    ::GetMenuStringA(menu, static_cast<UINT>(count - 1), text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&About VDFlash...");
+}
+
+// Notes the caption of each window that becomes active, and ends each About box that
+// opens; a hook of this thread, as the modal run is.
+class ActivationWatch {
+public:
+    ActivationWatch() { s_watch = this; m_hook = ::SetWindowsHookExA(WH_CBT, Hook, nullptr, ::GetCurrentThreadId()); }
+    ~ActivationWatch() { ::UnhookWindowsHookEx(m_hook); s_watch = nullptr; }
+    ActivationWatch(const ActivationWatch&) = delete;
+    ActivationWatch& operator=(const ActivationWatch&) = delete;
+    std::vector<std::string> captions;
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HCBT_ACTIVATE && s_watch) {
+            HWND activated = reinterpret_cast<HWND>(wParam);
+            s_watch->captions.push_back(TextOf(activated));
+            if (s_watch->captions.back() == "About VDFlash")
+                ::PostMessageA(activated, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline ActivationWatch* s_watch = nullptr;
+    HHOOK m_hook = nullptr;
+};
+
+TEST_F(MainDialog, SystemCommandsWhoseLowBitsDifferStillOpenAbout)
+{
+    HWND hwnd = Open();
+    ActivationWatch watch;
+    for (WPARAM command : {WPARAM{0x10}, WPARAM{0x13}}) {
+        ::PostMessageA(hwnd, WM_SYSCOMMAND, command, 0);
+        Pump(hwnd);
+    }
+    EXPECT_EQ(std::count(watch.captions.begin(), watch.captions.end(), "About VDFlash"), 2);
+    EXPECT_EQ(dialog.m_nModalResult, -1); // the main dialog goes on
+}
+
+TEST_F(MainDialog, AnExceptionThatLeavesAHandlerIsReportedAndTheDialogGoesOn)
+{
+    HWND hwnd = Open();
+    const CString startDirectory = AfxGetCurrentDirectory();
+    test.boxes->answers = {IDYES, IDYES};
+    // The script is gone when the run deletes it: DeleteFileA fails with the system's
+    // "file not found", which reaches the framework as a CFileException.
+    test.scripts->whileRunning = [&] { ::DeleteFileA((test.root / "program\\bin\\VDFlash.bat").c_str()); };
+    ::SendMessageA(Item(IDC_MODEL_FIRST + 3), BM_CLICK, 0, 0);
+    ::SendMessageA(Item(IDC_UPDATE), BM_CLICK, 0, 0);
+    Pump(hwnd);
+    AfxSetCurrentDirectory(startDirectory);
+
+    ASSERT_EQ(test.boxes->shown.size(), 3U); // two confirmations and the report; no notice
+    const MessageBoxRequest& report = test.boxes->shown[2];
+    EXPECT_EQ(report.text.Str(), "an unnamed file was not found.");
+    EXPECT_EQ(report.caption.Str(), "VDFlash");
+    EXPECT_EQ(report.style, static_cast<UINT>(MB_OK | MB_ICONHAND));
+    EXPECT_EQ(report.owner, &dialog);
+    EXPECT_TRUE(::IsWindowVisible(hwnd));
+    EXPECT_EQ(dialog.m_nModalResult, -1);
+}
+
+TEST_F(MainDialog, AnswersTheDragIconQueryWithItsIcon)
+{
+    HWND hwnd = Open();
+    const LRESULT icon = ::SendMessageA(hwnd, WM_QUERYDRAGICON, 0, 0);
+    EXPECT_NE(icon, 0);
+    EXPECT_EQ(reinterpret_cast<HICON>(icon), dialog.m_hIcon);
+    EXPECT_EQ(::SendMessageA(hwnd, WM_GETICON, ICON_SMALL, 0), icon);
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+// The Win32 services and the backend's own rules: file causes from Win32 error codes,
+// share modes, the serial probe, paths, the registry profile, the command interpreter.
+
+#include "framework/cfile_exception.h"
+#include "framework/current_directory.h"
+#include "framework/paths.h"
+#include "framework/script_runner.h"
+#include "iconic_painting.h"
+#include "system/files.h"
+#include "system/serial_probe.h"
+#include "temp_dir.h"
+#include "win32_test_app.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+
+namespace {
+
+struct CodeCase {
+    DWORD code;
+    int cause;
+};
+
+void PrintTo(const CodeCase& c, std::ostream* out) { *out << "error " << c.code; }
+
+class Win32ErrorToCause : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(Win32ErrorToCause, MapsTheSystemErrorToTheFileCause)
+{
+    EXPECT_EQ(CFileException::CauseFromOsError(static_cast<int>(GetParam().code)), GetParam().cause);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, Win32ErrorToCause,
+    ::testing::Values(CodeCase{NO_ERROR, 0}, CodeCase{ERROR_FILE_NOT_FOUND, 2}, CodeCase{ERROR_PATH_NOT_FOUND, 3},
+                      CodeCase{ERROR_INVALID_NAME, 3}, CodeCase{ERROR_TOO_MANY_OPEN_FILES, 4},
+                      CodeCase{ERROR_ACCESS_DENIED, 5}, CodeCase{ERROR_INVALID_HANDLE, 6},
+                      CodeCase{ERROR_CURRENT_DIRECTORY, 7}, CodeCase{ERROR_CANNOT_MAKE, 8}, CodeCase{ERROR_SEEK, 9},
+                      CodeCase{ERROR_CRC, 10}, CodeCase{ERROR_SHARING_VIOLATION, 11},
+                      CodeCase{ERROR_LOCK_VIOLATION, 12}, CodeCase{ERROR_DISK_FULL, 13},
+                      CodeCase{ERROR_HANDLE_DISK_FULL, 13}, CodeCase{ERROR_HANDLE_EOF, 14},
+                      CodeCase{ERROR_ALREADY_EXISTS, 1}, CodeCase{ERROR_NOT_SUPPORTED, 1}));
+
+TEST(SerialProbe, AnOpenThatSharesNothingFailsWhileAnotherProgramHoldsTheDevice)
+{
+    // Wine does not keep serial ports exclusive, so the share mode is shown on a file:
+    // the probe's open is the same call for either.
+    TempDir dir;
+    const std::string device = dir.Write("device", "");
+    EXPECT_EQ(sys::ProbeSerialDevice(device), sys::PortState::Available);
+    HANDLE holder = ::CreateFileA(device.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(sys::ProbeSerialDevice(device), sys::PortState::Busy);
+    ::CloseHandle(holder);
+    EXPECT_EQ(sys::ProbeSerialDevice(dir / "missing"), sys::PortState::Missing);
+}
+
+TEST(SerialProbe, PortsOpenByTheirDeviceNames)
+{
+    // COM4 and COM10 are pseudo-terminals of the test session; COM6 is nothing.
+    EXPECT_EQ(sys::ProbeSerialDevice("\\\\.\\COM4"), sys::PortState::Available);
+    EXPECT_EQ(sys::ProbeSerialDevice("\\\\.\\COM10"), sys::PortState::Available);
+    EXPECT_EQ(sys::ProbeSerialDevice("\\\\.\\COM6"), sys::PortState::Missing);
+}
+
+TEST(Paths, UseTheBackslashAndTheSystemsFullPath)
+{
+    EXPECT_EQ(AfxJoinPath("c:\\tools", "bin").Str(), "c:\\tools\\bin");
+    EXPECT_EQ(AfxJoinPath("", "bin").Str(), "\\bin");
+    EXPECT_EQ(AfxDirectoryOf("C:\\Program Files\\VDFlash\\VDFlash.exe").Str(), "C:\\Program Files\\VDFlash");
+    EXPECT_EQ(AfxDirectoryOf("Z:/opt/VDFlash.exe").Str(), "Z:/opt");
+    EXPECT_EQ(AfxDirectoryOf("VDFlash.exe").Str(), "");
+    EXPECT_EQ(AfxAbsolutePath("tools").Str(), AfxJoinPath(AfxGetCurrentDirectory(), "tools").Str());
+    EXPECT_EQ(AfxAbsolutePath("C:\\tools").Str(), "C:\\tools");
+    EXPECT_EQ(AfxAbsolutePath("").Str(), "");
+}
+
+TEST(IconicPainting, CentresTheIconWithTheRoundingOfTheRule)
+{
+    EXPECT_EQ(backend::IconicIconOrigin(160, 24, 32, 32).x, 64);
+    EXPECT_EQ(backend::IconicIconOrigin(160, 24, 32, 32).y, -3); // (24 - 32 + 1) / 2 truncates toward zero
+    EXPECT_EQ(backend::IconicIconOrigin(33, 33, 32, 32).x, 1);
+    EXPECT_EQ(backend::IconicIconOrigin(0, 0, 32, 32).y, -15);
+}
+
+class RegistryProfile : public ::testing::Test {
+protected:
+    Win32TestApp test;
+};
+
+TEST_F(RegistryProfile, KeepsDwordValuesBelowTheCompanyAndTheApplication)
+{
+    EXPECT_EQ(test.app.ReadIntSetting("Settings", "ComPort", -1), -1);
+    EXPECT_TRUE(test.app.WriteIntSetting("Settings", "ComPort", 3));
+    EXPECT_TRUE(test.app.WriteIntSetting("Settings", "Baud", 19200));
+    EXPECT_TRUE(test.app.WriteIntSetting("Settings", "ComPort", 10)); // only the last one survives
+    EXPECT_EQ(test.app.ReadIntSetting("Settings", "ComPort", -1), 10);
+    EXPECT_EQ(test.app.ReadIntSetting("Settings", "Baud", -1), 19200);
+
+    DWORD type = 0, value = 0, size = sizeof value;
+    ASSERT_EQ(::RegGetValueA(HKEY_CURRENT_USER, "Software\\Korventa Systems\\VDFlash\\Settings", "Baud", RRF_RT_ANY,
+                             &type, &value, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(value, 19200U);
+}
+
+TEST_F(RegistryProfile, AValueOfAnotherFormReadsAsNothingStored)
+{
+    ::RegSetKeyValueA(HKEY_CURRENT_USER, "software\\Korventa Systems\\VDFlash\\Settings", "Baud", REG_SZ, "57600", 6);
+    EXPECT_EQ(test.app.ReadIntSetting("Settings", "Baud", -1), -1);
+    EXPECT_TRUE(test.app.WriteIntSetting("Settings", "Baud", -5));
+    EXPECT_EQ(test.app.ReadIntSetting("Settings", "Baud", 0), -5);
+}
+
+class CommandInterpreter : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string startDirectory = AfxGetCurrentDirectory().Str();
+    void SetUp() override { ASSERT_EQ(AfxSetCurrentDirectory(dir.String().c_str()), 0U); }
+    void TearDown() override { AfxSetCurrentDirectory(startDirectory.c_str()); }
+};
+
+TEST_F(CommandInterpreter, RunsABatchFileByItsBareNameInTheCurrentDirectory)
+{
+    dir.Write("VDFlash.bat", "echo off\r\necho ran in %CD%> ran.txt\r\n");
+    unsigned error = 0;
+    std::unique_ptr<CProcess> process = MakeCommandInterpreterRunner()->StartScript("VDFlash.bat", error);
+    ASSERT_NE(process, nullptr) << "error " << error;
+    process->Wait();
+    process.reset();
+    EXPECT_EQ(ReadFile(dir / "ran.txt"), "ran in " + dir.String() + "\r\n");
+}
+
+TEST_F(CommandInterpreter, AScriptThatIsNotThereGivesTheSystemsErrorCode)
+{
+    unsigned error = 0;
+    EXPECT_EQ(MakeCommandInterpreterRunner()->StartScript("VDFlash.bat", error), nullptr);
+    EXPECT_EQ(error, static_cast<unsigned>(ERROR_FILE_NOT_FOUND));
+}
+
+} // namespace
