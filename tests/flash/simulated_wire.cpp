@@ -1,0 +1,55 @@
+#include "simulated_wire.h"
+
+#include <algorithm>
+
+namespace {
+
+// As long as the simulator's own stall.
+constexpr auto kStall = std::chrono::milliseconds(1500);
+
+} // namespace
+
+SimulatedWire::SimulatedWire(flash::Device& device, FakeClock& clock, int baud, std::vector<flash::Fault> faults,
+                             long long cutAt)
+    : m_device(device), m_clock(clock), m_baud(baud), m_faults(std::move(faults)), m_cutAt(cutAt)
+{
+}
+
+bool SimulatedWire::Write(const std::string& bytes)
+{
+    if (!bytes.empty())
+        m_frames.push_back({m_sent, static_cast<flash::FrameType>(bytes.size() > 1 ? bytes[1] : 0), bytes.size()});
+    if (m_cut)
+        return false;
+    if (m_cutAt >= 0 && m_sent + static_cast<long long>(bytes.size()) > m_cutAt) {
+        // What went before the cut reaches the device: a frame cut off.
+        m_cut = true;
+        m_device.Receive(m_faults.Pass(bytes.substr(0, static_cast<std::size_t>(m_cutAt - m_sent))).bytes);
+        m_sent += static_cast<long long>(bytes.size());
+        return false;
+    }
+    m_sent += static_cast<long long>(bytes.size());
+    m_clock.Advance(std::chrono::microseconds(static_cast<long long>(bytes.size()) * 10'000'000LL / m_baud));
+    const flash::FaultInjector::Passed passed = m_faults.Pass(bytes);
+    if (passed.stall)
+        m_stalledUntil = m_clock.Now() + kStall;
+    if (passed.reset)
+        m_device.PowerCycle();
+    m_replies += m_device.Receive(passed.bytes);
+    return true;
+}
+
+std::string SimulatedWire::Read(int timeoutMs, bool& failed)
+{
+    failed = m_cut;
+    const flash::Clock::Duration timeout = std::chrono::milliseconds(timeoutMs);
+    if (m_clock.Now() < m_stalledUntil) { // the device says nothing for a while
+        m_clock.Advance(std::min(timeout, m_stalledUntil - m_clock.Now()));
+        return {};
+    }
+    if (m_replies.empty()) { // nothing more can come: the time-out passes, the line quiet
+        m_clock.Advance(timeout);
+        return m_device.LineIdle();
+    }
+    return std::exchange(m_replies, {});
+}
