@@ -1,5 +1,9 @@
 #include "app/program_directory.h"
 
+#include "framework/code_page.h"
+#include "framework/cwinapp.h"
+#include "framework/paths.h"
+
 #include <cctype>
 #include <string>
 
@@ -67,8 +71,16 @@ CString ProgramDirFromCommandLine(const CString& commandLine, LeadBytePredicate 
     return backslash == std::string::npos ? CString() : CString(programPath.substr(0, backslash));
 }
 
-CString ProgramDirFromExecutablePath(const CString& executablePath)
+CString ProgramDirOfLaunch(const LaunchCommand& launch, const CString& executablePath, LeadBytePredicate isLeadByte)
 {
-    const int slash = executablePath.ReverseFind('/');
-    return slash < 0 ? CString() : executablePath.Left(slash);
+    const CString launched = launch.form == LaunchCommand::Form::CommandLine
+                                 ? ProgramDirFromCommandLine(CString(launch.text), isLeadByte)
+                                 : AfxDirectoryOf(CString(launch.text));
+    return launched.IsEmpty() ? AfxDirectoryOf(executablePath) : launched;
+}
+
+CString LaunchProgramDir()
+{
+    const AppEnvironment& environment = AfxGetApp()->Environment();
+    return AfxAbsolutePath(ProgramDirOfLaunch(environment.launch, CString(environment.executablePath), AfxIsLeadByte));
 }

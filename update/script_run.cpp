@@ -7,7 +7,6 @@
 #include "update/update_script.h"
 #include "update/update_texts.h"
 
-#include <cerrno>
 #include <memory>
 
 namespace {
@@ -17,10 +16,9 @@ namespace {
 // the one just written.
 std::unique_ptr<CProcess> StartInBinDirectory(const CString& binDir, unsigned& errorCode)
 {
-    if (!AfxSetCurrentDirectory(binDir)) {
-        errorCode = static_cast<unsigned>(errno);
+    errorCode = AfxSetCurrentDirectory(binDir);
+    if (errorCode != 0)
         return nullptr;
-    }
     return AfxGetApp()->Scripts().StartScript(kUpdateScriptName, errorCode);
 }
 

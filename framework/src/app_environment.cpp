@@ -2,4 +2,7 @@
 
 #include "system/process_identity.h"
 
-AppEnvironment CurrentAppEnvironment() { return {sys::ExecutablePath(), sys::UserConfigHome()}; }
+AppEnvironment CurrentAppEnvironment()
+{
+    return {sys::ExecutablePath(), sys::UserConfigHome(), {LaunchCommand::Form::ArgumentList, sys::FirstArgument()}};
+}

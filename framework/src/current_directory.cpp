@@ -4,4 +4,4 @@
 
 CString AfxGetCurrentDirectory() { return CString(sys::CurrentDirectory()); }
 
-bool AfxSetCurrentDirectory(const char* path) { return sys::SetCurrentDirectory(path) == 0; }
+unsigned AfxSetCurrentDirectory(const char* path) { return static_cast<unsigned>(sys::SetCurrentDirectory(path)); }

@@ -5,8 +5,6 @@
 
 #include <filesystem>
 
-
-
 int IniProfile::ReadInt(const std::string& section, const std::string& entry, int defaultValue) const
 {
     std::string text, valueText;
@@ -21,8 +19,7 @@ bool IniProfile::WriteInt(const std::string& section, const std::string& entry, 
 {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), error);
-    std::string text;
-    if (std::filesystem::exists(m_path, error) && !sys::ReadWholeFile(m_path, text))
-        return false;
-    return sys::ReplaceFileAtomically(m_path, sys::ini::WithValue(text, section, entry, std::to_string(value))) == 0;
+    return sys::UpdateFile(m_path, [&](const std::string& text) {
+               return std::optional<std::string>(sys::ini::WithValue(text, section, entry, std::to_string(value)));
+           }) == 0;
 }

@@ -1,5 +1,7 @@
 #include "system/process_identity.h"
 
+#include "system/files.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
@@ -12,6 +14,16 @@ std::string ExecutablePath()
     std::error_code error;
     const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string() : path.string();
+}
+
+std::string FirstArgument()
+{
+    // The arguments as the kernel keeps them, each ended by a NUL; readable at any time,
+    // before main as well.
+    std::string arguments;
+    if (!ReadWholeFile("/proc/self/cmdline", arguments))
+        return {};
+    return arguments.substr(0, arguments.find('\0'));
 }
 
 std::string UserConfigHome()

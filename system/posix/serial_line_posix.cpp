@@ -31,28 +31,97 @@ speed_t SpeedFor(int baud)
     }
 }
 
-// A lock file with this process's id; false if a live process holds one already.
-bool TakeLockFile(const std::string& path)
-{
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-        if (fd.IsOpen()) {
-            char text[16];
-            const int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(::getpid()));
-            return ::write(fd.Get(), text, static_cast<std::size_t>(length)) == length;
-        }
-        if (errno != EEXIST)
-            return true; // no lock directory to write to: the other two claims still hold
-        if (LockFileHeldByLiveProcess(path))
-            return false;
-        ::unlink(path.c_str()); // stale
+// The lock file of a claim, with this process's id; removed again unless the claim keeps it.
+class LockFile {
+public:
+    explicit LockFile(std::string path) : m_path(std::move(path)) {}
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+    ~LockFile()
+    {
+        if (m_taken)
+            ::unlink(m_path.c_str());
     }
-    return false;
+
+    // False if a live process holds one already.
+    bool Take()
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            UniqueFd fd(::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+            if (fd.IsOpen()) {
+                m_taken = true;
+                char text[16];
+                const int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(::getpid()));
+                return ::write(fd.Get(), text, static_cast<std::size_t>(length)) == length;
+            }
+            if (errno != EEXIST)
+                return true; // no lock directory to write to: the other two claims still hold
+            if (LockFileHeldByLiveProcess(m_path))
+                return false;
+            ::unlink(m_path.c_str()); // stale
+        }
+        return false;
+    }
+
+    // The claim keeps the file; it is removed when the claim ends.
+    std::string Keep()
+    {
+        m_taken = false;
+        return m_path;
+    }
+
+private:
+    std::string m_path;
+    bool m_taken = false;
+};
+
+// Exclusive mode set by this claim, cleared again unless the claim keeps it.
+class ExclusiveMode {
+public:
+    explicit ExclusiveMode(int fd) : m_fd(fd) {}
+    ExclusiveMode(const ExclusiveMode&) = delete;
+    ExclusiveMode& operator=(const ExclusiveMode&) = delete;
+    ~ExclusiveMode()
+    {
+        if (m_set)
+            ::ioctl(m_fd, TIOCNXCL);
+    }
+
+    bool Set()
+    {
+        m_set = ::ioctl(m_fd, TIOCEXCL) == 0;
+        return m_set;
+    }
+    void Keep() { m_set = false; }
+
+private:
+    int m_fd;
+    bool m_set = false;
+};
+
+const char* BusyText() { return PortStateName(PortState::Busy); }
+
+const char* OpenFailureText(int error)
+{
+    switch (error) {
+    case EBUSY: return BusyText();
+    case EACCES:
+    case EPERM: return PortStateName(PortState::Denied);
+    case ENOENT:
+    case ENXIO:
+    case ENODEV: return PortStateName(PortState::Missing);
+    default: return "cannot be opened";
+    }
 }
 
 } // namespace
 
 bool SerialLine::IsSupportedRate(int baud) { return SpeedFor(baud) != B0; }
+
+SerialLine::SerialLine(UniqueFd fd, const termios& saved, std::string lockFile)
+    : m_fd(std::move(fd)), m_saved(saved), m_lockFile(std::move(lockFile))
+{
+}
 
 SerialLine::SerialLine(SerialLine&& other) noexcept
     : m_fd(std::move(other.m_fd)), m_saved(other.m_saved), m_lockFile(std::move(other.m_lockFile))
@@ -65,7 +134,7 @@ SerialLine::~SerialLine()
     if (m_fd.IsOpen()) {
         ::tcdrain(m_fd.Get());
         ::tcsetattr(m_fd.Get(), TCSANOW, &m_saved);
-        ::ioctl(m_fd.Get(), TIOCNXCL); // the lock goes with the descriptor, after this
+        ::ioctl(m_fd.Get(), TIOCNXCL); // the flock goes with the descriptor, after this
     }
     if (!m_lockFile.empty())
         ::unlink(m_lockFile.c_str());
@@ -73,27 +142,48 @@ SerialLine::~SerialLine()
 
 SerialLine SerialLine::Claim(const std::string& device, int baud, std::string& error, const std::string& lockDir)
 {
-    SerialLine line;
     const PortState state = ProbeSerialDevice(device, {lockDir, "/sys/class/tty/console/active"});
     if (state != PortState::Available) {
         error = PortStateName(state);
         return {};
     }
-    const std::string lockFile = (std::filesystem::path(lockDir) / LockFileName(device)).string();
-    if (!TakeLockFile(lockFile)) {
-        error = PortStateName(PortState::Busy);
+    return ClaimProbed(device, baud, error, lockDir);
+}
+
+SerialLine SerialLine::ClaimProbed(const std::string& device, int baud, std::string& error, const std::string& lockDir)
+{
+    if (!IsSupportedRate(baud)) {
+        error = std::to_string(baud) + " bit/s is not a rate the port can be set to";
         return {};
     }
-    line.m_lockFile = lockFile;
-    line.m_fd = UniqueFd(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    // The lock before exclusive mode, so that whoever sees exclusive mode without a lock
-    // knows that its owner has gone.
-    if (!line.m_fd.IsOpen() || ::flock(line.m_fd.Get(), LOCK_EX | LOCK_NB) != 0 || ::ioctl(line.m_fd.Get(), TIOCEXCL) != 0 ||
-        ::tcgetattr(line.m_fd.Get(), &line.m_saved) != 0) {
-        error = errno == EWOULDBLOCK || errno == EBUSY ? PortStateName(PortState::Busy) : "cannot be opened";
+    // Each step is undone by its own object if a later one fails; nothing of the port's
+    // settings changes before they are saved.
+    LockFile lock((std::filesystem::path(lockDir) / LockFileName(device)).string());
+    if (!lock.Take()) {
+        error = BusyText();
         return {};
     }
-    termios raw = line.m_saved;
+    UniqueFd fd(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.IsOpen()) {
+        error = OpenFailureText(errno);
+        return {};
+    }
+    // The flock before exclusive mode, so that whoever sees exclusive mode without a lock
+    // knows that its owner has gone. Exclusive mode that another holder set does not keep a
+    // privileged opener out, so it is asked for first.
+    int exclusive = 0;
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 ||
+        (::ioctl(fd.Get(), TIOCGEXCL, &exclusive) == 0 && exclusive != 0)) {
+        error = BusyText();
+        return {};
+    }
+    ExclusiveMode exclusiveMode(fd.Get());
+    termios saved {};
+    if (!exclusiveMode.Set() || ::tcgetattr(fd.Get(), &saved) != 0) {
+        error = "cannot be opened";
+        return {};
+    }
+    termios raw = saved;
     ::cfmakeraw(&raw);
     raw.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | CRTSCTS);
     raw.c_cflag |= CS8 | CLOCAL | CREAD;
@@ -101,12 +191,14 @@ SerialLine SerialLine::Claim(const std::string& device, int baud, std::string& e
     raw.c_cc[VTIME] = 0;
     ::cfsetispeed(&raw, SpeedFor(baud));
     ::cfsetospeed(&raw, SpeedFor(baud));
-    if (::tcsetattr(line.m_fd.Get(), TCSANOW, &raw) != 0) {
+    if (::tcsetattr(fd.Get(), TCSANOW, &raw) != 0) {
+        ::tcsetattr(fd.Get(), TCSANOW, &saved); // a partly taken change
         error = "does not take the line settings";
         return {};
     }
-    ::tcflush(line.m_fd.Get(), TCIOFLUSH);
-    return line;
+    ::tcflush(fd.Get(), TCIOFLUSH);
+    exclusiveMode.Keep();
+    return SerialLine(std::move(fd), saved, lock.Keep());
 }
 
 bool SerialLine::Write(const std::string& bytes)

@@ -70,22 +70,29 @@ std::map<int, std::string> AssignComNumbers(std::map<int, std::string> assigned,
 
 ComPortMap ComPortMap::ForUser(const std::string& mappingFile, const std::vector<std::string>& devicesFound)
 {
+    // Under the file's lock, so that programs starting together keep each other's numbers.
     std::string text;
-    const bool exists = ReadWholeFile(mappingFile, text);
-    const std::map<int, std::string> known = ReadSection(text, kPortsSection);
-    const std::map<int, std::string> ports = AssignComNumbers(known, devicesFound);
-    if (ports != known) {
-        std::string updated = exists ? text : Header();
+    const FileChange takeNewDevices = [&](const std::string& current) -> std::optional<std::string> {
+        text = current;
+        const std::map<int, std::string> known = ReadSection(text, kPortsSection);
+        const std::map<int, std::string> ports = AssignComNumbers(known, devicesFound);
+        if (ports == known)
+            return std::nullopt;
+        std::string updated = text.empty() ? Header() : text;
         for (const auto& [number, device] : ports)
             if (!known.count(number))
                 updated = ini::WithValue(updated, kPortsSection, "COM" + std::to_string(number), device);
-        std::error_code error;
-        std::filesystem::create_directories(std::filesystem::path(mappingFile).parent_path(), error);
+        return updated;
+    };
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(mappingFile).parent_path(), error);
+    if (UpdateFile(mappingFile, takeNewDevices) != 0) {
         // A mapping that cannot be saved still serves this run.
-        (void)ReplaceFileAtomically(mappingFile, updated);
+        text.clear();
+        ReadWholeFile(mappingFile, text);
     }
     ComPortMap map;
-    map.m_devices = ports;
+    map.m_devices = AssignComNumbers(ReadSection(text, kPortsSection), devicesFound);
     for (const auto& [number, device] : ReadSection(text, kOverrideSection))
         map.m_devices[number] = device;
     return map;
@@ -94,9 +101,12 @@ ComPortMap ComPortMap::ForUser(const std::string& mappingFile, const std::vector
 ComPortMap ComPortMap::Fixed(const std::string& mappingFile)
 {
     std::string text;
+    return ReadWholeFile(mappingFile, text) ? FromText(text) : ComPortMap();
+}
+
+ComPortMap ComPortMap::FromText(const std::string& text)
+{
     ComPortMap map;
-    if (!ReadWholeFile(mappingFile, text))
-        return map;
     map.m_devices = ReadSection(text, kPortsSection);
     for (const auto& [number, device] : ReadSection(text, kOverrideSection))
         map.m_devices[number] = device;

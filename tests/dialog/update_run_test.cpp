@@ -22,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr UINT kConfirmation = 0x124;
+constexpr uid_t kNobody = 65534;
 
 class UpdateRun : public ::testing::Test {
 protected:
@@ -124,7 +125,8 @@ TEST_F(UpdateRun, AnEarlierScriptIsEmptiedAndRewritten)
 
 struct Obstacle {
     const char* name;
-    std::function<void(const TestApp&, const std::string& script)> place;
+    // Puts the obstacle in place; gives a file of someone else's that must keep its "keep".
+    std::function<std::string(const TestApp&, const std::string& script)> place;
     bool onlyForAnOrdinaryUser = false; // root writes into read-only folders
 };
 
@@ -137,8 +139,11 @@ TEST_P(ScriptCannotBeCreated, IsReportedAndNothingRuns)
     if (GetParam().onlyForAnOrdinaryUser && ::geteuid() == 0)
         GTEST_SKIP() << "root writes into read-only folders";
     fs::create_directories(test.BinDir());
-    GetParam().place(test, script);
+    const std::string precious = GetParam().place(test, script);
     Update({IDYES, IDYES});
+    if (!precious.empty()) {
+        EXPECT_EQ(ReadFile(precious), "keep");
+    }
     EXPECT_EQ(Stored("ComPort"), 3); // stored before the script, and kept
     ASSERT_EQ(Boxes().size(), 3U);
     EXPECT_EQ(Boxes()[2].text.Str(), "Cannot create the Vandrel update file");
@@ -151,11 +156,55 @@ TEST_P(ScriptCannotBeCreated, IsReportedAndNothingRuns)
 INSTANTIATE_TEST_SUITE_P(
     Obstacles, ScriptCannotBeCreated,
     ::testing::Values(
-        Obstacle{"BinMissing", [](const TestApp& app, const std::string&) { fs::remove_all(app.BinDir()); }},
-        Obstacle{"FolderInItsPlace", [](const TestApp&, const std::string& script) { fs::create_directory(script); }},
-        Obstacle{"ReadOnlyBin", [](const TestApp& app, const std::string&) { ::chmod(app.BinDir().c_str(), 0555); },
-                 true}),
+        Obstacle{"BinMissing",
+                 [](const TestApp& app, const std::string&) {
+                     fs::remove_all(app.BinDir());
+                     return std::string();
+                 }},
+        Obstacle{"FolderInItsPlace",
+                 [](const TestApp&, const std::string& script) {
+                     fs::create_directory(script);
+                     return std::string();
+                 }},
+        Obstacle{"ReadOnlyBin",
+                 [](const TestApp& app, const std::string&) {
+                     ::chmod(app.BinDir().c_str(), 0555);
+                     return std::string();
+                 },
+                 true},
+        // Another user who can write to bin could swap the script before it runs.
+        Obstacle{"BinThatOthersCanWrite",
+                 [](const TestApp& app, const std::string&) {
+                     ::chmod(app.BinDir().c_str(), 0777);
+                     return std::string();
+                 }},
+        Obstacle{"BinOfAnotherUser",
+                 [](const TestApp& app, const std::string&) {
+                     EXPECT_EQ(::chown(app.BinDir().c_str(), kNobody, kNobody), 0) << "needs root";
+                     return std::string();
+                 }},
+        // The script's name as a second name of another file would overwrite that file.
+        Obstacle{"HardLinkToAnotherFile",
+                 [](const TestApp& app, const std::string& script) {
+                     const std::string precious = app.root.Write("precious.txt", "keep");
+                     fs::create_hard_link(precious, script);
+                     return precious;
+                 }},
+        Obstacle{"ScriptOfAnotherUser",
+                 [](const TestApp& app, const std::string& script) {
+                     app.root.Write("program/bin/VDFlash.bat", "keep");
+                     EXPECT_EQ(::chown(script.c_str(), kNobody, kNobody), 0) << "needs root";
+                     return script;
+                 }}),
     [](const ::testing::TestParamInfo<Obstacle>& row) { return std::string(row.param.name); });
+
+TEST_F(UpdateRun, AStickyBinThatOthersCanWriteTakesTheUsersOwnScript)
+{
+    fs::create_directories(test.BinDir());
+    ::chmod(test.BinDir().c_str(), 01777); // others cannot rename or remove what is ours
+    Update({IDYES, IDYES});
+    EXPECT_EQ(test.scripts->starts.size(), 1U);
+}
 
 TEST_F(UpdateRun, ASymbolicLinkIsNotFollowed)
 {

@@ -17,7 +17,7 @@ struct TestApp {
     CUpdaterApp app;
 
     TestApp()
-        : app({root / "program/VDFlash", root / "config"},
+        : app({root / "program/VDFlash", root / "config", {}},
               {std::make_unique<RecordingMessageBoxes>(boxes), MakeFixedComPorts(root / "comports.ini"),
                std::make_unique<RecordingScriptRunner>(scripts)})
     {

@@ -1,4 +1,7 @@
 #include "app/program_directory.h"
+#include "app/updater_app.h"
+#include "framework/current_directory.h"
+#include "framework/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +50,42 @@ TEST(CommandLineRule, NeverTakesTheSecondByteOfADoubleByteCharacterForABackslash
     EXPECT_EQ(ProgramDirFromCommandLine("C:\\\x83\x41\\V.exe", ShiftJisLeadByte).Str(), "c:\\\x83\x41");
 }
 
-TEST(ExecutablePathRule, KeepsTheCaseAndDropsTheName)
+struct LaunchCase {
+    const char* name;
+    LaunchCommand launch;
+    const char* executablePath;
+    const char* programDir;
+};
+
+void PrintTo(const LaunchCase& c, std::ostream* out) { *out << c.name; }
+
+class LaunchRule : public ::testing::TestWithParam<LaunchCase> {};
+
+TEST_P(LaunchRule, GivesTheProgramDirectoryOrTheExecutablesOwn)
 {
-    EXPECT_EQ(ProgramDirFromExecutablePath("/opt/VDFlash/VDFlash").Str(), "/opt/VDFlash");
-    EXPECT_EQ(ProgramDirFromExecutablePath("/VDFlash").Str(), "");
-    EXPECT_EQ(ProgramDirFromExecutablePath("VDFlash").Str(), "");
+    EXPECT_EQ(ProgramDirOfLaunch(GetParam().launch, GetParam().executablePath).Str(), GetParam().programDir);
+}
+
+constexpr auto kList = LaunchCommand::Form::ArgumentList;
+constexpr auto kLine = LaunchCommand::Form::CommandLine;
+
+INSTANTIATE_TEST_SUITE_P(
+    Launches, LaunchRule,
+    ::testing::Values(
+        LaunchCase{"FirstArgumentKeepsItsCase", {kList, "/home/ann/.local/share/VDFlash/VDFlash"}, "/usr/lib/vdflash/VDFlash",
+                   "/home/ann/.local/share/VDFlash"},
+        LaunchCase{"RelativeFirstArgumentStaysRelative", {kList, "./VDFlash"}, "/opt/VDFlash/VDFlash", "."},
+        LaunchCase{"BareNameOnThePathFallsBack", {kList, "VDFlash"}, "/opt/VDFlash/VDFlash", "/opt/VDFlash"},
+        LaunchCase{"NoArgumentsFallsBack", {kList, ""}, "/opt/VDFlash/VDFlash", "/opt/VDFlash"},
+        LaunchCase{"CommandLineIsLowerCased", {kLine, "\"C:\\Tools\\VDFlash.exe\" -x"}, "C:/Tools/VDFlash.exe", "c:\\tools"},
+        LaunchCase{"BareNameAtAPromptFallsBack", {kLine, "VDFlash.exe"}, "/opt/VDFlash/VDFlash.exe", "/opt/VDFlash"}),
+    [](const ::testing::TestParamInfo<LaunchCase>& row) { return std::string(row.param.name); });
+
+TEST(LaunchProgramDir, IsAbsoluteSoThatTheScriptIsFoundAgainWhileBinIsCurrent)
+{
+    const AppEnvironment started{"/opt/VDFlash/VDFlash", "/nonexistent", {kList, "./VDFlash"}};
+    CUpdaterApp app(started, {});
+    EXPECT_EQ(LaunchProgramDir(), AfxJoinPath(AfxGetCurrentDirectory(), "."));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "selection/version_file.h"
+#include "selection/version_text.h"
 #include "system/unique_fd.h"
 #include "temp_dir.h"
 

@@ -4,4 +4,5 @@
 #include "framework/cstring.h"
 
 CString AfxGetCurrentDirectory();
-bool AfxSetCurrentDirectory(const char* path);
+// 0 when path is the current directory now, else the system's error code.
+unsigned AfxSetCurrentDirectory(const char* path);

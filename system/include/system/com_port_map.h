@@ -33,6 +33,8 @@ public:
     static ComPortMap ForUser(const std::string& mappingFile, const std::vector<std::string>& devicesFound);
     // A mapping used as it stands.
     static ComPortMap Fixed(const std::string& mappingFile);
+    // The mapping that a mapping file's text gives.
+    static ComPortMap FromText(const std::string& text);
 
     // The device behind COMn; empty if n is not mapped.
     std::string DevicePath(int number) const;

@@ -5,6 +5,8 @@
 #include "system/unique_fd.h"
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace sys {
@@ -18,8 +20,10 @@ struct OpenResult {
 };
 
 // The lock is held until the descriptor closes; a file that another program holds
-// locked gives EBUSY. CreateOrEmpty never follows a symbolic link at the path, and
-// empties the file only once the lock is held.
+// locked gives EBUSY. CreateOrEmpty writes only where no one else could swap the file
+// (the folder is this user's or root's, and others can write to it only if it is sticky),
+// never follows a symbolic link, refuses a file of another user or one that has another
+// name (a hard link), and empties the file only once the lock is held and it passed.
 OpenResult OpenLocked(const std::string& path, FileAccess access, FileCreation creation);
 
 struct IoResult {
@@ -31,10 +35,14 @@ IoResult ReadSome(int fd, void* buffer, std::size_t size);
 IoResult WriteAll(int fd, const void* data, std::size_t size);
 int RemoveFile(const std::string& path);
 
-// Replaces the file at path by one holding exactly contents, so that a reader sees
-// either the old or the new file whole. A file whose owner has no write permission
-// is left alone and gives EACCES.
-int ReplaceFileAtomically(const std::string& path, const std::string& contents);
+// A file that several programs read and rewrite (the settings, the COM map): change gets
+// its contents ("" when there is none) and gives the new contents, or nothing to leave it
+// as it is. Reading, changing and replacing happen under an flock on path + ".lock", so
+// that each writer builds on what the one before it wrote; a reader sees the old or the
+// new file whole. A writer killed part-way leaves no file behind that the next one does
+// not remove. A file whose owner has no write permission is left alone and gives EACCES.
+using FileChange = std::function<std::optional<std::string>(const std::string& contents)>;
+int UpdateFile(const std::string& path, const FileChange& change);
 
 bool ReadWholeFile(const std::string& path, std::string& contents);
 

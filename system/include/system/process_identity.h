@@ -7,6 +7,8 @@ namespace sys {
 
 // The running executable's path, as the system reports it; empty if it cannot tell.
 std::string ExecutablePath();
+// The first element of the process's argument list, as its starter gave it; empty if none.
+std::string FirstArgument();
 // $XDG_CONFIG_HOME when it is an absolute path, else the home folder's .config.
 std::string UserConfigHome();
 

@@ -20,6 +20,10 @@ public:
 
     // error says why the port cannot be claimed ("in use by another program", ...).
     static SerialLine Claim(const std::string& device, int baud, std::string& error, const std::string& lockDir = "/run/lock");
+    // The claim of a port that a probe found available; another program may have taken it
+    // since. A claim that fails part-way leaves the port exactly as it found it.
+    static SerialLine ClaimProbed(const std::string& device, int baud, std::string& error,
+                                  const std::string& lockDir = "/run/lock");
     static bool IsSupportedRate(int baud);
 
     bool IsOpen() const { return m_fd.IsOpen(); }
@@ -30,6 +34,9 @@ public:
     std::string Read(int timeoutMs, bool& failed);
 
 private:
+    // Only a whole claim makes a line: the port open, locked, exclusive, its settings saved.
+    SerialLine(UniqueFd fd, const termios& saved, std::string lockFile);
+
     UniqueFd m_fd;
     termios m_saved {};
     std::string m_lockFile;

@@ -1,0 +1,3 @@
+#include "framework/code_page.h"
+
+bool AfxIsLeadByte(unsigned char) { return false; }
