@@ -18,7 +18,14 @@ constexpr int kDataRetries = 12;    // resends without progress
 // for its flash to erase and write.
 constexpr auto kAnswerMargin = std::chrono::milliseconds(250);
 constexpr auto kDataAnswerMargin = std::chrono::milliseconds(1000);
+// A device that falls behind is given longer after each time-out, for the rest of the
+// object, so that resends do not keep it behind; one that says nothing for this long is
+// given up.
+constexpr auto kLongestDataAnswerMargin = std::chrono::milliseconds(4000);
+constexpr auto kDataSilence = std::chrono::seconds(20);
 constexpr auto kProgressEvery = std::chrono::milliseconds(100);
+// Longer than any pause between the bytes of one frame.
+constexpr auto kQuietLine = std::chrono::milliseconds(100);
 const char* const kKeepsOld = "; the device keeps its old firmware";
 
 double Seconds(Clock::Duration span) { return std::chrono::duration<double>(span).count(); }
@@ -74,7 +81,7 @@ bool Flasher::Listen(int timeoutMs)
 {
     bool failed = false;
     const std::string heard = m_line.Read(timeoutMs, failed);
-    if (heard.empty())
+    if (heard.empty() && std::chrono::milliseconds(timeoutMs) >= kQuietLine)
         m_parser.LineIdle(); // an answer cut off by a device that restarted is not waited for
     m_parser.Feed(heard);
     return !failed;
@@ -150,6 +157,8 @@ int Flasher::Transfer(Sending& sending)
         Progress(label, 0, sending.total, start, false);
     int retries = 0;
     std::size_t done = 0;
+    Clock::Duration margin = kDataAnswerMargin;
+    Clock::Time lastProgress = start;
     const auto resend = [&](Sending::InFlight& inFlight) {
         inFlight.due = Send(inFlight.frame);
         sending.figures.wireBytes += inFlight.frame.size();
@@ -173,7 +182,7 @@ int Flasher::Transfer(Sending& sending)
         if (sending.window.empty())
             break;
 
-        const Clock::Time deadline = sending.window.front().due + kDataAnswerMargin + 2 * LineTime(kFrameOverhead);
+        const Clock::Time deadline = sending.window.front().due + margin + 2 * LineTime(kFrameOverhead);
         if (const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - m_clock.Now()).count(); left > 0) {
             if (!Listen(static_cast<int>(left)))
                 return Fail(kTransferFailed, "the serial line failed while sending " + sending.what + kKeepsOld);
@@ -187,6 +196,7 @@ int Flasher::Transfer(Sending& sending)
                 sending.base = frame->sequence;
                 retries = 0;
                 heard = true;
+                lastProgress = m_clock.Now();
             } else if (frame->type == FrameType::Nak && ahead < sending.window.size()) {
                 resend(sending.window[ahead]); // that one alone: the device keeps those after it
                 heard = true;
@@ -198,7 +208,8 @@ int Flasher::Transfer(Sending& sending)
         }
         if (!heard && m_clock.Now() >= deadline) {
             resend(sending.window.front()); // nothing in time: the oldest frame again
-            if (++retries > kDataRetries)
+            margin = std::min<Clock::Duration>(2 * margin, kLongestDataAnswerMargin);
+            if (++retries > kDataRetries || m_clock.Now() - lastProgress > kDataSilence)
                 return Fail(kTransferFailed, "the device stopped answering while receiving " + sending.what + kKeepsOld);
         }
         const bool last = sending.window.empty() && sending.through;
@@ -290,7 +301,8 @@ int Flasher::Finish(const FlashJob& job, const Ident& ident)
 
     const std::optional<Frame> committed = Request(FrameType::Commit, {}, FrameType::Committed, kControlAttempts);
     if (!committed)
-        return NoAnswer(kTransferFailed, std::string("the device did not answer the request to boot the new image") + kKeepsOld);
+        return NoAnswer(kTransferFailed, "the device did not answer the request to boot the new image; it boots the old "
+                                         "image or the new one, whole either way");
     if (committed->type != FrameType::Committed)
         return Fail(kTransferFailed, "the device did not take the new image: " + RefusalText(*committed) + kKeepsOld);
     Send(EncodeFrame({FrameType::Reset, ++m_controlSequence, {}}));

@@ -185,7 +185,10 @@ int main(int argc, char** argv)
     long long lineBytes = 0;
     while (!g_stop) {
         pollfd ready{master.Get(), POLLIN, 0};
-        if (::poll(&ready, 1, 200) <= 0) {
+        // Bytes already waiting: the line has been busy since the last ones, whatever kept
+        // this process from taking them in time.
+        const bool busy = ::poll(&ready, 1, 0) > 0;
+        if (!busy && ::poll(&ready, 1, 200) <= 0) {
             if (const std::string reply = device.LineIdle(); !reply.empty())
                 (void)!::write(master.Get(), reply.data(), reply.size());
             ClearStaleExclusiveMode(keeper.Get());
@@ -201,9 +204,8 @@ int main(int argc, char** argv)
             continue;
         }
         if (settings.paced) {
-            const auto now = Clock::now();
-            if (now - lineStart > std::chrono::milliseconds(100) + std::chrono::microseconds(lineBytes * 10'000'000LL / baud)) {
-                lineStart = now; // the line was idle: no credit for it
+            if (!busy) { // the line was idle: no credit for it
+                lineStart = Clock::now();
                 lineBytes = 0;
             }
             lineBytes += got;

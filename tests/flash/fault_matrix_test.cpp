@@ -182,6 +182,18 @@ TEST(FaultFree, TheFirstProgressLineComesBeforeTheImagesFirstDataFrame)
         << line.ShownAtTheImagesFirstFrame();
 }
 
+TEST(FaultFree, ADeviceThatFallsBehindIsGivenTimeNotAResendOfEveryFrame)
+{
+    Bench bench;
+    SimulatedWire wire(bench.device, bench.clock, bench.job.baud);
+    wire.Lag(std::chrono::milliseconds(1500)); // longer than the first wait for an Ack
+    std::ostringstream out;
+    Flasher flasher(wire, bench.clock, out, [] { return false; });
+    ASSERT_EQ(flasher.Run(bench.job), kSuccess) << out.str();
+    const TransferFigures& figures = flasher.Figures();
+    EXPECT_LE(figures.wireBytes, figures.streamBytes + 3 * (kDataChunk + kFrameOverhead)) << "resent nearly every frame";
+}
+
 struct MatrixCase {
     FaultKind kind;
     double where; // share of a clean run's bytes

@@ -35,21 +35,27 @@ bool SimulatedWire::Write(const std::string& bytes)
         m_stalledUntil = m_clock.Now() + kStall;
     if (passed.reset)
         m_device.PowerCycle();
-    m_replies += m_device.Receive(passed.bytes);
+    if (std::string reply = m_device.Receive(passed.bytes); !reply.empty())
+        m_replies.push_back({std::max(m_clock.Now() + m_lag, m_stalledUntil), std::move(reply)});
     return true;
 }
 
 std::string SimulatedWire::Read(int timeoutMs, bool& failed)
 {
     failed = m_cut;
-    const flash::Clock::Duration timeout = std::chrono::milliseconds(timeoutMs);
-    if (m_clock.Now() < m_stalledUntil) { // the device says nothing for a while
-        m_clock.Advance(std::min(timeout, m_stalledUntil - m_clock.Now()));
-        return {};
-    }
+    const flash::Clock::Time until = m_clock.Now() + std::chrono::milliseconds(timeoutMs);
     if (m_replies.empty()) { // nothing more can come: the time-out passes, the line quiet
-        m_clock.Advance(timeout);
+        m_clock.Advance(until - m_clock.Now());
         return m_device.LineIdle();
     }
-    return std::exchange(m_replies, {});
+    if (m_replies.front().at > m_clock.Now()) { // the device says nothing for a while
+        m_clock.Advance(std::min(until, m_replies.front().at) - m_clock.Now());
+        return {};
+    }
+    std::string heard;
+    while (!m_replies.empty() && m_replies.front().at <= m_clock.Now()) {
+        heard += m_replies.front().bytes;
+        m_replies.pop_front();
+    }
+    return heard;
 }

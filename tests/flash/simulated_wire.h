@@ -9,6 +9,7 @@
 #include "fault_injector.h"
 #include "flasher.h"
 
+#include <deque>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ public:
     SimulatedWire(flash::Device& device, FakeClock& clock, int baud, std::vector<flash::Fault> faults = {},
                   long long cutAt = -1);
 
+    // The device answers this much later than it could: it has fallen behind the line.
+    void Lag(flash::Clock::Duration lag) { m_lag = lag; }
+
     bool Write(const std::string& bytes) override;
     std::string Read(int timeoutMs, bool& failed) override;
 
@@ -48,6 +52,11 @@ private:
     long long m_sent = 0;
     bool m_cut = false;
     flash::Clock::Time m_stalledUntil {};
-    std::string m_replies;
+    flash::Clock::Duration m_lag {};
+    struct Reply {
+        flash::Clock::Time at; // when it reaches the host
+        std::string bytes;
+    };
+    std::deque<Reply> m_replies;
     std::vector<Written> m_frames;
 };
