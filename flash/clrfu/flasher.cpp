@@ -106,15 +106,17 @@ int Flasher::Fail(int code, const std::string& message)
 
 std::optional<Frame> Flasher::Await(std::uint16_t sequence, FrameType answer, Clock::Time deadline)
 {
-    for (;;) {
+    for (bool late = false;; ) {
         while (const std::optional<Frame> frame = m_parser.Next()) {
             if (frame->sequence == sequence && (frame->type == answer || frame->type == FrameType::Refused))
                 return frame;
         }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - m_clock.Now()).count();
-        if (left <= 0)
+        if (late)
             return std::nullopt;
-        if (!Listen(static_cast<int>(left))) {
+        // Past the deadline, what has come meanwhile is still looked at, once.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - m_clock.Now()).count();
+        late = left <= 0;
+        if (!Listen(static_cast<int>(std::max<long long>(left, 0)))) {
             m_lineFailed = true;
             return std::nullopt;
         }
@@ -182,11 +184,12 @@ int Flasher::Transfer(Sending& sending)
         if (sending.window.empty())
             break;
 
+        // A write may have waited for room on the line past the deadline: what the device
+        // answered meanwhile is read before anything counts as late.
         const Clock::Time deadline = sending.window.front().due + margin + 2 * LineTime(kFrameOverhead);
-        if (const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - m_clock.Now()).count(); left > 0) {
-            if (!Listen(static_cast<int>(left)))
-                return Fail(kTransferFailed, "the serial line failed while sending " + sending.what + kKeepsOld);
-        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - m_clock.Now()).count();
+        if (!Listen(static_cast<int>(std::max<long long>(left, 0))))
+            return Fail(kTransferFailed, "the serial line failed while sending " + sending.what + kKeepsOld);
         bool heard = false;
         while (const std::optional<Frame> frame = m_parser.Next()) {
             const std::uint16_t ahead = Distance(sending.base, frame->sequence);

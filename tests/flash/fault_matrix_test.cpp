@@ -182,6 +182,25 @@ TEST(FaultFree, TheFirstProgressLineComesBeforeTheImagesFirstDataFrame)
         << line.ShownAtTheImagesFirstFrame();
 }
 
+class EveryRate : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryRate, ACleanUpdateSendsEachDataFrameOnce)
+{
+    // Writes wait for the line here: at the slower rates the first frame's Ack is due
+    // before the last frame of the window has gone, and waits unread meanwhile.
+    Bench bench;
+    bench.job.baud = GetParam();
+    SimulatedWire wire(bench.device, bench.clock, bench.job.baud);
+    std::ostringstream out;
+    Flasher flasher(wire, bench.clock, out, [] { return false; });
+    ASSERT_EQ(flasher.Run(bench.job), kSuccess) << out.str();
+    const TransferFigures& figures = flasher.Figures();
+    const std::size_t frames = (figures.streamBytes + kDataChunk - 1) / kDataChunk;
+    EXPECT_EQ(figures.wireBytes, figures.streamBytes + frames * kFrameOverhead);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, EveryRate, ::testing::Values(9600, 19200, 57600, 115200));
+
 TEST(FaultFree, ADeviceThatFallsBehindIsGivenTimeNotAResendOfEveryFrame)
 {
     Bench bench;

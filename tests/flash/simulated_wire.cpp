@@ -6,6 +6,8 @@ namespace {
 
 // As long as the simulator's own stall.
 constexpr auto kStall = std::chrono::milliseconds(1500);
+// The simulator's device takes a line quiet for this long as idle.
+constexpr int kQuiet = 200;
 
 } // namespace
 
@@ -44,9 +46,9 @@ std::string SimulatedWire::Read(int timeoutMs, bool& failed)
 {
     failed = m_cut;
     const flash::Clock::Time until = m_clock.Now() + std::chrono::milliseconds(timeoutMs);
-    if (m_replies.empty()) { // nothing more can come: the time-out passes, the line quiet
+    if (m_replies.empty()) { // nothing more can come: the time-out passes
         m_clock.Advance(until - m_clock.Now());
-        return m_device.LineIdle();
+        return timeoutMs >= kQuiet ? m_device.LineIdle() : std::string();
     }
     if (m_replies.front().at > m_clock.Now()) { // the device says nothing for a while
         m_clock.Advance(std::min(until, m_replies.front().at) - m_clock.Now());

@@ -1,7 +1,7 @@
 #pragma once
 // The line between clRFU's Flasher and a simulated Vandrel in one process, on a clock of
-// its own: writing takes the line's time, and waiting for an answer that cannot come
-// moves the clock on at once. The device's faults are made as the simulator makes them;
+// its own: a write takes the line's time, as on a port with no room to spare, and waiting
+// for an answer that cannot come moves the clock on at once. The device's faults are made as the simulator makes them;
 // the host's own are the line cut and the user stopping clRFU.
 
 #include "clock.h"
