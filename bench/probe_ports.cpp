@@ -23,7 +23,7 @@ double MedianMicroseconds(const ComPorts& ports, int rounds)
     for (int round = 0; round < rounds; ++round) {
         const auto start = std::chrono::steady_clock::now();
         for (int port = 1; port <= 10; ++port)
-            (void)ports.CanOpenExclusive(("COM" + std::to_string(port)).c_str());
+            (void)ports.CheckPort(("COM" + std::to_string(port)).c_str());
         samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(samples.begin(), samples.end());

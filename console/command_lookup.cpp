@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -13,6 +14,12 @@ bool IsExecutableFile(const fs::path& candidate)
 {
     std::error_code error;
     return fs::is_regular_file(candidate, error) && ::access(candidate.c_str(), X_OK) == 0;
+}
+
+bool IsTrusted(const fs::path& candidate)
+{
+    struct stat status {};
+    return ::stat(candidate.c_str(), &status) == 0 && IsTrustedInCurrentDirectory(status.st_uid, status.st_mode, ::geteuid());
 }
 
 std::vector<std::string> Spellings(const std::string& name)
@@ -28,30 +35,51 @@ std::vector<std::string> Spellings(const std::string& name)
     return spellings;
 }
 
+struct Place {
+    fs::path directory;
+    bool checked; // the current directory, under whatever name
+};
+
+std::vector<Place> Places(const std::string& name, const std::string& currentDirectory, const std::string& path)
+{
+    if (name.find('/') != std::string::npos) {
+        if (fs::path(name).is_absolute())
+            return {{fs::path(), false}};
+        return {{fs::path(currentDirectory), true}};
+    }
+    std::vector<Place> places{{fs::path(currentDirectory), true}};
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find(':', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start) {
+            const fs::path directory = path.substr(start, end - start);
+            std::error_code error;
+            places.push_back({directory, directory.is_relative() || fs::equivalent(directory, currentDirectory, error)});
+        }
+        start = end + 1;
+    }
+    return places;
+}
+
 } // namespace
 
-std::string FindCommand(const std::string& name, const std::string& currentDirectory, const std::string& path)
+bool IsTrustedInCurrentDirectory(uid_t owner, mode_t mode, uid_t user)
+{
+    return (owner == user || owner == 0) && (mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+FoundCommand FindCommand(const std::string& name, const std::string& currentDirectory, const std::string& path)
 {
     if (name.empty())
-        return {};
-    std::vector<fs::path> places;
-    if (name.find('/') != std::string::npos) {
-        places.push_back(fs::path(name).is_absolute() ? fs::path() : fs::path(currentDirectory));
-    } else {
-        places.push_back(currentDirectory);
-        std::size_t start = 0;
-        while (start <= path.size()) {
-            std::size_t end = path.find(':', start);
-            if (end == std::string::npos)
-                end = path.size();
-            if (end > start)
-                places.emplace_back(path.substr(start, end - start));
-            start = end + 1;
-        }
-    }
-    for (const fs::path& place : places)
+        return {FoundCommand::Result::NotFound, {}};
+    for (const Place& place : Places(name, currentDirectory, path))
         for (const std::string& spelling : Spellings(name))
-            if (const fs::path candidate = place / spelling; IsExecutableFile(candidate))
-                return candidate.string();
-    return {};
+            if (const fs::path candidate = place.directory / spelling; IsExecutableFile(candidate)) {
+                if (place.checked && !IsTrusted(candidate))
+                    return {FoundCommand::Result::Untrusted, candidate.string()};
+                return {FoundCommand::Result::Found, candidate.string()};
+            }
+    return {FoundCommand::Result::NotFound, {}};
 }

@@ -1,181 +1,137 @@
 #include "console_window.h"
 
-#include "command_lookup.h"
-#include "system/current_directory.h"
+#include "console_keys.h"
+#include "system/files.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QVBoxLayout>
 
 #include <cerrno>
-#include <cstdlib>
-#include <unistd.h>
+#include <cstring>
+#include <fcntl.h>
 
 namespace {
 
-std::string NotRecognized(const std::string& name)
+// Writes text to the file at path, made anew; 0, or the error number.
+int SaveText(const std::string& path, const std::string& text)
 {
-    return "'" + name + "' is not recognized as an internal or external command,\noperable program or batch file.\n";
+    sys::UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
+    if (!file.IsOpen())
+        return errno;
+    if (const sys::IoResult written = sys::WriteAll(file.Get(), text.data(), text.size()); written.error != 0)
+        return written.error;
+    return file.Close();
 }
 
 } // namespace
 
 ConsoleWindow::ConsoleWindow(const std::string& title, const std::string& script)
-    : m_steps(ParseScript(script)), m_view(std::make_unique<QPlainTextEdit>())
+    : m_screen(kColumns, kScrollbackRows), m_view(this), m_screenView(m_view), m_prompts(MakeWindowPrompts(*this)),
+      m_copy(QStringLiteral("&Copy")), m_selectAll(QStringLiteral("Select &All")),
+      m_saveOutput(QStringLiteral("&Save Output…")),
+      m_interpreter(script, m_screen, kColumns, kRows, [this] { ShowScreen(); }, [this](int status) { Finish(status); })
 {
     setWindowTitle(QString::fromLocal8Bit(title.c_str()));
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    m_view->setFont(font);
-    m_view->setReadOnly(true);
-    m_view->setFocusPolicy(Qt::NoFocus);
-    m_view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_view->setStyleSheet(QStringLiteral("QPlainTextEdit { background: black; color: #c0c0c0; }"));
+    setAccessibleName(QStringLiteral("Console: ") + windowTitle());
+    m_view.setAccessibleName(QStringLiteral("Console output"));
+    m_view.setAccessibleDescription(QStringLiteral("What the script and the commands it runs print"));
+
+    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    m_view.setFont(font);
+    m_view.setReadOnly(true);
+    m_view.setUndoRedoEnabled(false);
+    m_view.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_view.setFocusPolicy(Qt::NoFocus); // keys go to the window, which passes them on
+    m_view.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_view.setStyleSheet(QStringLiteral("QPlainTextEdit { background: black; color: #c0c0c0; }"));
+    m_view.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& where) { ShowMenu(where); });
+
+    m_copy.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    m_copy.setEnabled(false);
+    QObject::connect(&m_view, &QPlainTextEdit::copyAvailable, &m_copy, &QAction::setEnabled);
+    QObject::connect(&m_copy, &QAction::triggered, &m_view, &QPlainTextEdit::copy);
+    QObject::connect(&m_selectAll, &QAction::triggered, &m_view, &QPlainTextEdit::selectAll);
+    QObject::connect(&m_saveOutput, &QAction::triggered, this, [this] { SaveOutput(); });
+
     auto* layout = new QVBoxLayout(this); // owned by this window
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view.get());
+    layout->addWidget(&m_view);
     const QFontMetrics metrics(font);
     resize(metrics.horizontalAdvance(QString(kColumns, QLatin1Char('M'))) + 40, metrics.lineSpacing() * kRows + 12);
     setFocusPolicy(Qt::StrongFocus);
-    m_reaper.setInterval(20);
-    QObject::connect(&m_reaper, &QTimer::timeout, this, [this] { CheckCommand(); });
 }
 
-ConsoleWindow::~ConsoleWindow()
-{
-    m_output.reset();
-    m_child.reset(); // ends what the script started
-}
+ConsoleWindow::~ConsoleWindow() = default;
 
-void ConsoleWindow::Start() { Advance(); }
+void ConsoleWindow::Start() { m_interpreter.Start(); }
 
-void ConsoleWindow::Advance()
-{
-    while (!m_finished && m_next < m_steps.size())
-        if (!RunStep(m_steps[m_next++]))
-            return;
-    Finish(0);
-}
-
-bool ConsoleWindow::RunStep(const ScriptStep& step)
-{
-    if (m_echo && step.echoed && step.kind != ScriptStep::Kind::Nothing)
-        Print("\n" + sys::CurrentDirectory() + ">" + step.line + "\n");
-    switch (step.kind) {
-    case ScriptStep::Kind::Nothing: return true;
-    case ScriptStep::Kind::EchoOff: m_echo = false; return true;
-    case ScriptStep::Kind::EchoOn: m_echo = true; return true;
-    case ScriptStep::Kind::EchoState: Print(m_echo ? "ECHO is on.\n" : "ECHO is off.\n"); return true;
-    case ScriptStep::Kind::Print: Print(step.text + "\n"); return true;
-    case ScriptStep::Kind::Clear:
-        m_screen.Clear();
-        Print("");
-        return true;
-    case ScriptStep::Kind::Pause:
-        Print("Press any key to continue . . . ");
-        m_paused = true;
-        return false;
-    case ScriptStep::Kind::Run: return !StartCommand(step);
-    }
-    return true;
-}
-
-bool ConsoleWindow::StartCommand(const ScriptStep& step)
-{
-    const char* path = std::getenv("PATH");
-    const std::string program = FindCommand(step.words.front(), sys::CurrentDirectory(), path ? path : "");
-    if (program.empty()) {
-        Print(NotRecognized(step.words.front()));
-        return false;
-    }
-    int error = 0;
-    sys::PtyChild child = sys::PtyChild::Start(program, {step.words.begin() + 1, step.words.end()}, kColumns, kRows, error);
-    if (error != 0) {
-        Print(error == EACCES || error == ENOEXEC ? "Access is denied.\n" : NotRecognized(step.words.front()));
-        return false;
-    }
-    m_child = std::move(child);
-    m_output = std::make_unique<QSocketNotifier>(m_child->Master(), QSocketNotifier::Read);
-    QObject::connect(m_output.get(), &QSocketNotifier::activated, this, [this] { ReadOutput(); });
-    m_reaper.start();
-    return true;
-}
-
-void ConsoleWindow::ReadOutput()
-{
-    char buffer[4096];
-    const ssize_t got = ::read(m_child->Master(), buffer, sizeof buffer);
-    if (got > 0) {
-        Print(std::string(buffer, static_cast<std::size_t>(got)));
-        return;
-    }
-    // Every writer has closed the terminal (EIO) or it was hung up: no more output.
-    if (got == 0 || (errno != EAGAIN && errno != EINTR))
-        m_output->setEnabled(false);
-}
-
-void ConsoleWindow::CheckCommand()
-{
-    if (!m_child || m_child->TryReap() == std::nullopt)
-        return;
-    // Output still queued on the terminal comes before the next line of the script.
-    while (m_output->isEnabled()) {
-        char buffer[4096];
-        const ssize_t got = ::read(m_child->Master(), buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        Print(std::string(buffer, static_cast<std::size_t>(got)));
-    }
-    m_reaper.stop();
-    m_output.reset();
-    m_child.reset();
-    Advance();
-}
-
-void ConsoleWindow::Print(const std::string& text)
-{
-    m_screen.Feed(text);
-    m_view->setPlainText(QString::fromLocal8Bit(m_screen.Text().c_str()));
-    m_view->moveCursor(QTextCursor::End);
-    m_view->ensureCursorVisible();
-}
+void ConsoleWindow::ShowScreen() { m_screenView.Show(m_screen); }
 
 void ConsoleWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (m_paused) {
-        m_paused = false;
-        Print("\n");
-        Advance();
-        return;
+    if (IsCopyKey(*event, m_view.textCursor().hasSelection())) {
+        m_view.copy();
+    } else if (IsInterruptKey(*event)) {
+        m_interpreter.Interrupt();
+    } else if (m_interpreter.IsWaitingForKey()) {
+        if (AnswersPause(*event))
+            m_interpreter.AnswerPause();
+    } else if (m_interpreter.IsRunningCommand()) {
+        const QByteArray bytes = InputBytes(*event);
+        m_interpreter.SendInput(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } else {
+        QWidget::keyPressEvent(event);
     }
-    if (m_child) {
-        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        const QByteArray bytes = enter ? QByteArray("\r") : event->text().toLocal8Bit();
-        if (!bytes.isEmpty())
-            (void)!::write(m_child->Master(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void ConsoleWindow::closeEvent(QCloseEvent* event)
 {
-    event->accept();
-    m_reaper.stop();
-    m_output.reset();
-    if (m_child) {
-        m_child->EndGroup();
-        m_child.reset();
+    if (!m_finished && m_interpreter.IsRunningCommand() && !m_closeConfirmed) {
+        event->ignore();
+        if (!m_asking) {
+            m_asking = true;
+            m_prompts->AskToStopRunningUpdate([this](bool stop) {
+                m_asking = false;
+                m_closeConfirmed = stop;
+                if (stop)
+                    close();
+            });
+        }
+        return;
     }
-    Finish(1);
+    event->accept();
+    m_interpreter.Stop();
+    Finish(kClosedStatus);
 }
 
-void ConsoleWindow::Finish(int exitCode)
+void ConsoleWindow::ShowMenu(const QPoint& where)
+{
+    auto* menu = new QMenu(this); // deletes itself on close
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(&m_copy);
+    menu->addAction(&m_selectAll);
+    menu->addSeparator();
+    menu->addAction(&m_saveOutput);
+    menu->popup(m_view.viewport()->mapToGlobal(where));
+}
+
+void ConsoleWindow::SaveOutput()
+{
+    m_prompts->ChooseOutputFile([this](const std::string& path) {
+        if (const int error = SaveText(path, m_screen.Text() + "\n"); error != 0)
+            m_prompts->ReportSaveFailure("The output could not be saved to " + path + ":\n" + std::strerror(error));
+    });
+}
+
+void ConsoleWindow::Finish(int status)
 {
     if (m_finished)
         return;
     m_finished = true;
-    m_paused = false;
     if (onFinished)
-        onFinished(exitCode);
+        onFinished(status);
 }

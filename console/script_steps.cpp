@@ -61,14 +61,13 @@ ScriptStep ParseCommand(const std::string& rawLine)
     std::string line = rawLine;
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.pop_back();
+    // Blanks and '@' (which hides the line while echo is on) may come in any order before
+    // the command; a line of nothing else does nothing.
     std::size_t first = 0;
-    while (first < line.size() && IsBlank(line[first]))
-        ++first;
     bool echoed = true;
-    if (first < line.size() && line[first] == '@') {
-        echoed = false;
-        ++first;
-    }
+    for (; first < line.size() && (IsBlank(line[first]) || line[first] == '@'); ++first)
+        if (line[first] == '@')
+            echoed = false;
     line.erase(0, first);
     if (line.empty())
         return {ScriptStep::Kind::Nothing, {}, {}, false, {}};

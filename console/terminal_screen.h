@@ -1,26 +1,53 @@
 #pragma once
-// What a console window shows: lines of text that output from a terminal program writes
-// into, carriage returns overwriting, line feeds moving on.
+// What a console window shows: rows of a fixed width that output from a terminal program
+// writes into, as a terminal does: a line longer than a row goes on in the next row,
+// carriage returns overwrite, line feeds move on, escape sequences are not shown. Only the
+// last rows are kept (the scroll-back). Whoever shows the rows asks what changed since it
+// last looked, so that it redraws only that.
 
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TerminalScreen {
 public:
-    explicit TerminalScreen(std::size_t maxLines = 5000) : m_maxLines(maxLines) {}
+    explicit TerminalScreen(std::size_t columns = 80, std::size_t maxRows = 10000);
 
-    void Feed(const std::string& bytes);
+    void Feed(std::string_view bytes);
     void Clear();
-    // Every line, joined by line feeds.
+
+    std::size_t RowCount() const { return m_rows.size(); }
+    const std::string& Row(std::size_t index) const { return m_rows[index]; }
+    std::vector<std::string> Lines() const { return {m_rows.begin(), m_rows.end()}; }
+    // Every row, joined by line feeds.
     std::string Text() const;
-    const std::vector<std::string>& Lines() const { return m_lines; }
+
+    // How to bring a copy of the rows, as they were at the last call, up to date: drop its
+    // first droppedRows rows, keep the next ones up to row keptRows of the screen as it is
+    // now, and replace the rest by the screen's rows from keptRows on.
+    struct Update {
+        std::size_t droppedRows;
+        std::size_t keptRows;
+    };
+    Update TakeUpdate();
 
 private:
     void Put(char ch);
     void NewLine();
+    void Touch(std::uint64_t row);
 
-    std::vector<std::string> m_lines{std::string()};
-    std::size_t m_column = 0;
-    std::size_t m_maxLines;
-    enum class Escape { None, Start, Sequence } m_escape = Escape::None;
+    std::size_t m_columns;
+    std::size_t m_maxRows;
+    std::deque<std::string> m_rows{std::string()};
+    std::uint64_t m_firstRow = 0; // rows ever made, counted from the first; of m_rows[0]
+    std::size_t m_column = 0;     // m_columns: the row is full, the next character wraps
+    enum class Escape { None, Start, Sequence, Text, TextEscape } m_escape = Escape::None;
+
+    // The rows as they were last taken, and the first one changed since.
+    std::uint64_t m_shownFirst = 0;
+    std::uint64_t m_shownEnd = 1;
+    std::uint64_t m_changedFrom = 1;
 };

@@ -3,6 +3,7 @@
 #include "app/updater_app.h"
 #include "resources/resource.h"
 #include "selection/port_choice.h"
+#include "selection/port_tool_tip.h"
 #include "selection/updater_dlg.h"
 
 LRESULT CUpdaterDlg::OnProbePorts(WPARAM, LPARAM)
@@ -13,8 +14,9 @@ LRESULT CUpdaterDlg::OnProbePorts(WPARAM, LPARAM)
     for (int port = 1; port <= kPortCount; ++port) {
         CString name;
         name.Format("COM%d", port);
-        available[static_cast<std::size_t>(port)] = ports.CanOpenExclusive(name);
-        GetDlgItem(IDC_COM1 + port - 1)->SetToolTip(ports.DeviceOf(name));
+        const PortCheck check = ports.CheckPort(name);
+        available[static_cast<std::size_t>(port)] = check.result == PortCheck::Result::Available;
+        GetDlgItem(IDC_COM1 + port - 1)->SetToolTip(PortToolTip(ports.DeviceOf(name), check));
     }
 
     const int chosen = ChoosePort(UpdaterApp().ReadIntSetting("Settings", "ComPort", -1), available);

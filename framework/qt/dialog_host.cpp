@@ -165,6 +165,29 @@ void DialogHost::Build(const DialogTemplate& dialogTemplate, const ResourceSet& 
         widget.show();
         m_controls.push_back(std::move(control));
     }
+    DescribeRadiosByTheirLabels();
+}
+
+// A text beside a radio button, on its row to its right, says what the choice means: it
+// becomes the button's description and its label for screen readers.
+void DialogHost::DescribeRadiosByTheirLabels()
+{
+    const auto overlapsRow = [](const ControlTemplate& a, const ControlTemplate& b) {
+        return a.y < b.y + b.cy && b.y < a.y + a.cy;
+    };
+    for (const auto& radio : m_controls) {
+        if (!IsRadio(*radio->source))
+            continue;
+        for (const auto& text : m_controls) {
+            auto* label = qobject_cast<QLabel*>(text->widget.get());
+            if (label && !label->text().isEmpty() && text->source->x >= radio->source->x + radio->source->cx &&
+                overlapsRow(*radio->source, *text->source)) {
+                radio->widget->setAccessibleDescription(label->text());
+                label->setBuddy(radio->widget.get());
+                break;
+            }
+        }
+    }
 }
 
 std::unique_ptr<QWidget> DialogHost::MakeWidget(const ControlTemplate& source, const ResourceSet& resources)
@@ -180,8 +203,9 @@ std::unique_ptr<QWidget> DialogHost::MakeWidget(const ControlTemplate& source, c
             return box;
         }
         case BS_AUTORADIOBUTTON: {
+            // Auto-exclusive, so that screen readers name it a radio button; the button
+            // group of its template group decides which buttons exclude each other.
             auto radio = std::make_unique<QRadioButton>(text, parent);
-            radio->setAutoExclusive(false);
             radio->setFocusPolicy(Qt::StrongFocus);
             return radio;
         }

@@ -69,6 +69,7 @@ private:
     };
 
     void Build(const DialogTemplate& dialogTemplate, const ResourceSet& resources);
+    void DescribeRadiosByTheirLabels();
     std::unique_ptr<QWidget> MakeWidget(const ControlTemplate& source, const ResourceSet& resources);
     const ControlSlot* Find(const QWidget* widget) const;
     std::vector<QWidget*> TabTargets() const;

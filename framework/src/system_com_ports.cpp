@@ -8,14 +8,32 @@
 
 namespace {
 
+PortCheck::Result ResultOf(sys::PortState state)
+{
+    switch (state) {
+    case sys::PortState::Available: return PortCheck::Result::Available;
+    case sys::PortState::NotATerminal: return PortCheck::Result::NotSerial;
+    case sys::PortState::Busy: return PortCheck::Result::Busy;
+    case sys::PortState::Denied: return PortCheck::Result::Denied;
+    case sys::PortState::Console: return PortCheck::Result::Console;
+    case sys::PortState::Missing:
+    case sys::PortState::NoUart: break;
+    }
+    return PortCheck::Result::NoDevice;
+}
+
 class SystemComPorts final : public ComPorts {
 public:
     explicit SystemComPorts(std::function<sys::ComPortMap()> load) : m_load(std::move(load)) {}
 
-    bool CanOpenExclusive(const char* portName) const override
+    PortCheck CheckPort(const char* portName) const override
     {
         const std::string device = Device(portName);
-        return !device.empty() && sys::ProbeSerialDevice(device) == sys::PortState::Available;
+        if (device.empty())
+            return {};
+        const sys::PortProbe probe = sys::ProbeSerialPort(device);
+        return {ResultOf(probe.state), CString(probe.group), CString(probe.holder.program),
+                static_cast<unsigned long>(probe.holder.pid)};
     }
 
     CString DeviceOf(const char* portName) const override { return CString(Device(portName)); }

@@ -93,12 +93,24 @@ PtyChild PtyChild::Start(const std::string& program, const std::vector<std::stri
         const int slave = ::open(slaveName, O_RDWR);
         if (slave >= 0) {
             ::ioctl(slave, TIOCSCTTY, 0);
+            // What the terminal shows is only what the program writes: keys typed while it
+            // runs reach its input without being echoed into its output.
+            termios mode{};
+            if (::tcgetattr(slave, &mode) == 0) {
+                mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+                ::tcsetattr(slave, TCSANOW, &mode);
+            }
             ::dup2(slave, 0);
             ::dup2(slave, 1);
             ::dup2(slave, 2);
             if (slave > 2)
                 ::close(slave);
-            ::signal(SIGPIPE, SIG_DFL);
+            // A program starts with the signals a console gives it, whatever this one set.
+            for (const int number : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP})
+                ::signal(number, SIG_DFL);
+            sigset_t none;
+            ::sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
             ::execve(program.c_str(), argv.data(), envp.data());
         }
         const int failure = errno;
@@ -131,6 +143,12 @@ std::optional<int> PtyChild::TryReap()
         return std::nullopt;
     m_pid = -1;
     return StatusOf(status);
+}
+
+void PtyChild::Interrupt()
+{
+    if (m_pid > 0)
+        ::kill(-m_pid, SIGINT);
 }
 
 void PtyChild::EndGroup()

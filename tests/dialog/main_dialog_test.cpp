@@ -3,6 +3,7 @@
 #include "selection/updater_dlg.h"
 #include "test_app.h"
 
+#include <QAccessible>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -71,6 +72,32 @@ TEST_F(MainDialog, TheThreeRadioGroupsAreIndependent)
     EXPECT_TRUE(driver.Checked(1000));
     EXPECT_FALSE(driver.Checked(1003));
     EXPECT_TRUE(driver.Checked(IDC_BAUD_9600));
+}
+
+TEST_F(MainDialog, ScreenReadersSeeRadioButtonsAndWhatEachOneMeans)
+{
+    Open();
+    std::vector<int> radios;
+    for (int id = IDC_MODEL_FIRST; id <= IDC_COM10; ++id)
+        radios.push_back(id);
+    for (int id = IDC_BAUD_9600; id <= IDC_BAUD_115200; ++id)
+        radios.push_back(id);
+    ASSERT_EQ(radios.size(), 22U);
+    for (const int id : radios) {
+        QAccessibleInterface* radio = QAccessible::queryAccessibleInterface(driver.Control(id));
+        ASSERT_NE(radio, nullptr) << id;
+        EXPECT_EQ(radio->role(), QAccessible::RadioButton) << id;
+        // A port is described by its tool tip: its device, or why it is not offered.
+        if (id >= IDC_COM1 && id <= IDC_COM10) {
+            EXPECT_EQ(radio->text(QAccessible::Description), "No device behind this COM number") << id;
+        }
+    }
+    const auto described = [this](int id) {
+        return QAccessible::queryAccessibleInterface(driver.Control(id))->text(QAccessible::Description).toStdString();
+    };
+    EXPECT_EQ(described(IDC_MODEL_FIRST), "2 digital/RS232 inputs");
+    EXPECT_EQ(described(1003), "2 RS232 inputs with network output");
+    EXPECT_EQ(described(IDC_MODEL_LAST), "5 RS232 inputs with network output");
 }
 
 TEST_F(MainDialog, AnArrowKeyChecksTheNextRadioOfTheGroupAsAClickDoes)

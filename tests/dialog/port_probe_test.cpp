@@ -4,10 +4,12 @@
 #include "selection/updater_dlg.h"
 #include "test_app.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -47,6 +49,20 @@ TEST_F(PortProbe, UsablePortsAreOfferedAndTheLowestIsChecked)
     EXPECT_TRUE(dialog->m_bPortAvailable);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr); // the wait cursor is gone again
     EXPECT_EQ(driver->Control(Radio(3))->toolTip().toStdString(), com3.Path());
+}
+
+TEST_F(PortProbe, APortNotOfferedSaysWhyInItsToolTip)
+{
+    test.MapPorts({{2, com2.Path()}, {3, test.root / "unplugged"}, {4, "/dev/console"}});
+    DeviceHolder otherProgram(com2.Path(), DeviceHolder::How::Flock);
+    Open();
+    EXPECT_TRUE(EnabledPorts().empty());
+    const auto toolTip = [this](int port) { return driver->Control(Radio(port))->toolTip().toStdString(); };
+    EXPECT_EQ(toolTip(1), "No device behind this COM number");
+    EXPECT_EQ(toolTip(2), com2.Path() + "\nIn use by " + QCoreApplication::applicationName().toStdString().substr(0, 15) +
+                              " (process " + std::to_string(::getpid()) + ")");
+    EXPECT_EQ(toolTip(3), test.root / "unplugged" + "\nNo device behind this COM number");
+    EXPECT_EQ(toolTip(4), "/dev/console\nThe system console");
 }
 
 TEST_F(PortProbe, TheSavedPortIsCheckedWhenUsable)

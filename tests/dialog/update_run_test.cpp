@@ -136,8 +136,9 @@ class ScriptCannotBeCreated : public UpdateRun, public ::testing::WithParamInter
 
 TEST_P(ScriptCannotBeCreated, IsReportedAndNothingRuns)
 {
-    if (GetParam().onlyForAnOrdinaryUser && ::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
+    if (GetParam().onlyForAnOrdinaryUser) {
+        ASSERT_NE(::geteuid(), 0U) << "root writes into read-only folders: scripts/test runs this as an ordinary user";
+    }
     fs::create_directories(test.BinDir());
     const std::string precious = GetParam().place(test, script);
     Update({IDYES, IDYES});
@@ -166,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                      fs::create_directory(script);
                      return std::string();
                  }},
-        Obstacle{"ReadOnlyBin",
+        Obstacle{"ReadOnlyBinForAnOrdinaryUser",
                  [](const TestApp& app, const std::string&) {
                      ::chmod(app.BinDir().c_str(), 0555);
                      return std::string();

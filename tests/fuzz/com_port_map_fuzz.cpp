@@ -1,8 +1,9 @@
 // A COM map as a user may have edited it: whatever its text, each device found gets a
-// number, numbers already given stay as they were, and no number names two devices.
+// number, and a device that is here keeps the number it had.
 
 #include "system/com_port_map.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
 
     const std::vector<std::string> found{"/dev/ttyS0", "/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI-if00-port0"};
-    const std::map<int, std::string> assigned = sys::AssignComNumbers(known, found);
+    const std::map<int, std::string> assigned = sys::AssignComNumbers({known, {}}, {}, found, "2026-12-12").ports;
     for (const auto& [number, device] : known)
-        if (assigned.at(number) != device)
+        if (std::find(found.begin(), found.end(), device) != found.end() && assigned.at(number) != device)
             std::abort();
     std::multiset<std::string> devices;
     for (const auto& [number, device] : assigned)

@@ -49,4 +49,17 @@ TEST_F(ConsoleHostRunner, AMissingScriptOrHostIsTheSystemsErrorCode)
     EXPECT_EQ(error, static_cast<unsigned>(ENOENT));
 }
 
+TEST_F(ConsoleHostRunner, TheWaitEndsWhenTheRealHostHasRunAScriptThrough)
+{
+    dir.Write("VDFlash.bat", "@echo off\r\necho.\r\nsh -c \"touch command-ran\"\r\necho done\r\n");
+    // At most a minute, so that a host that never ends fails the test instead of hanging it.
+    const auto runner = MakeConsoleHostRunner(Host("timeout 60 '" VDFLASH_CONSOLE "' \"$1\"\necho $? > status.txt\n"));
+    unsigned error = 0;
+    const auto process = runner->StartScript("VDFlash.bat", error);
+    ASSERT_NE(process, nullptr);
+    process->Wait();
+    EXPECT_EQ(ReadFile(dir / "status.txt"), "0\n");
+    EXPECT_TRUE(fs::exists(dir.Path() / "command-ran"));
+}
+
 } // namespace

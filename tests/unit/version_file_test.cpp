@@ -74,8 +74,7 @@ TEST(VersionFileProblems, AFileHeldByAnotherProgramCountsAsUnreadable)
 
 TEST(VersionFileProblems, NoReadPermissionGivesQuestionMarksForAnOrdinaryUser)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
+    ASSERT_NE(::geteuid(), 0U) << "root reads every file: scripts/test runs this as an ordinary user";
     TempDir bin;
     const std::string path = bin.Write("Version.txt", "1.05");
     ::chmod(path.c_str(), 0);

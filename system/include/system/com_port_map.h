@@ -2,13 +2,14 @@
 // The COM numbers of this machine's serial devices, shared by every program that names a
 // port "COMn". Kept per user in an INI file:
 //
-//   [Ports]      kept by the programs: each serial device found takes the lowest free
-//                number and keeps it, by its stable name (/dev/serial/by-id/...) where it
-//                has one.
+//   [Ports]      kept by the programs: each serial device found takes a number and keeps
+//                it, by its stable name (/dev/serial/by-id/...) where it has one.
 //   COM1=/dev/ttyS1
 //   COM2=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A9KX3-if00-port0
+//   [Seen]       kept by the programs: the day each number's device was last found.
+//   COM1=2024-05-17
 //   [Override]   the user's own lines; each names the device for a COM number and wins
-//   COM5=/dev/ttyUSB3   over [Ports].
+//   COM5=/dev/ttyUSB3   over [Ports]. Such a number is never given to another device.
 //
 // A fixed mapping (a file that tests and tools write) is used as it stands: nothing is
 // looked for, and nothing is written.
@@ -23,14 +24,30 @@ namespace sys {
 // USB adapters; each by its stable name.
 std::vector<std::string> DiscoverSerialDevices();
 
-// Gives each device that has no number yet the lowest free one, keeping every number
-// that is already taken.
-std::map<int, std::string> AssignComNumbers(std::map<int, std::string> assigned, const std::vector<std::string>& devices);
+// The local date as "YYYY-MM-DD".
+std::string Today();
+
+// The numbers of the devices, and the day ("YYYY-MM-DD") each number's device was last found.
+struct ComNumbering {
+    std::map<int, std::string> ports;
+    std::map<int, std::string> lastSeen;
+    bool operator==(const ComNumbering&) const = default;
+};
+
+// Gives each device found that has no number yet the lowest free one from 1 to 10; when
+// none is free, the number from 1 to 10 whose device is away and has not been seen for the
+// longest time (the lowest of equals); only when every one of them is here, the lowest free
+// number above 10 (the dialog offers COM1 to COM10 alone). A number named in overrides is
+// never handed out, and a device named there takes no number of its own. Every device
+// found is marked as seen today.
+ComNumbering AssignComNumbers(ComNumbering numbering, const std::map<int, std::string>& overrides,
+                              const std::vector<std::string>& devices, const std::string& today);
 
 class ComPortMap {
 public:
-    // The user's mapping file, brought up to date with the devices found.
-    static ComPortMap ForUser(const std::string& mappingFile, const std::vector<std::string>& devicesFound);
+    // The user's mapping file, brought up to date with the devices found today.
+    static ComPortMap ForUser(const std::string& mappingFile, const std::vector<std::string>& devicesFound,
+                              const std::string& today = Today());
     // A mapping used as it stands.
     static ComPortMap Fixed(const std::string& mappingFile);
     // The mapping that a mapping file's text gives.

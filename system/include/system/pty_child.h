@@ -1,7 +1,7 @@
 #pragma once
 // A program run on a pseudo-terminal of its own, as the leader of a new session, so that
 // its output, progress lines included, arrives as a terminal would show it, and so that
-// it and everything it started can be ended together.
+// it and everything it started can be ended together. The terminal does not echo input.
 
 #include "system/unique_fd.h"
 
@@ -31,6 +31,8 @@ public:
 
     // The exit status (or 128 + signal) once the child has ended; nothing while it runs.
     std::optional<int> TryReap();
+    // Interrupts the child's process group, as Ctrl+C on a console does.
+    void Interrupt();
     // Hangs up the child's session and ends its whole process group; waits for the child.
     void EndGroup();
 

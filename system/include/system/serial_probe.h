@@ -23,6 +23,23 @@ struct ProbePlaces {
     std::string consoleList = "/sys/class/tty/console/active"; // devices of the system console
 };
 
+// Another program that holds a device, as far as the system tells: the process named by
+// its lock file, holding an flock on it, or with it open (visible for the user's own
+// processes alone, unless the caller is root).
+struct PortHolder {
+    long pid = 0; // 0: not known
+    std::string program;
+};
+
+// What the probe of one device found, with what a user needs to know to mend it.
+struct PortProbe {
+    PortState state = PortState::Missing;
+    PortHolder holder; // Busy
+    std::string group; // Denied: the group whose members may read and write the device, if any
+};
+
+PortProbe ProbeSerialPort(const std::string& devicePath, const ProbePlaces& places = {});
+// The state alone.
 PortState ProbeSerialDevice(const std::string& devicePath, const ProbePlaces& places = {});
 
 // The name of the lock file for a device: "LCK.." and the device's name below /dev, its
