@@ -1,50 +1,159 @@
-// Throughput of an update at each rate, with the simulated Vandrel pacing the line as a
-// real serial port does: the image sent as it is, then packed.
-//   flash_throughput [IMAGE]     (default: the demo VD4-NW.bin)
+// Throughput of an update with the simulated Vandrel pacing the line as a real serial
+// port does, on the demo image and on real firmware binaries from Debian's archive.
+//   flash_throughput [--rates 9600,115200] [--no-fetch] [IMAGE ...]
+// Without images it takes the demo VD4-NW.bin and the binaries of kRealFirmware, fetched
+// once with apt-get download into $XDG_CACHE_HOME/vdflash/firmware (~/.cache/...), each
+// wrapped for the model with the largest flash. Per image and rate it prints the bytes of
+// the data frames on the line, the seconds of the transfer, the payload share of the line
+// rate (the stream's bytes per second of line capacity), the effective share (image bytes
+// per second of line capacity), and beside them the ratios that raw deflate at level 9
+// (zlib's 32 KiB window) and zstd -19 reach on the same binary. Last, the time of a whole
+// clRFU run (both loaders, verify, commit) on htc_9271.fw at 115,200 bit/s.
 
 #include "flasher.h"
+#include "image_format.h"
 #include "serial_port_line.h"
 #include "simulated_vandrel.h"
+#include "system/child_process.h"
 #include "system/files.h"
 #include "system/serial_line.h"
+#include "temp_dir.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
-#include <unistd.h>
+#include <zlib.h>
+#include <zstd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+struct RealFirmware {
+    const char* package;
+    const char* path; // inside the package
+};
+
+const RealFirmware kRealFirmware[] = {
+    {"firmware-ath9k-htc", "lib/firmware/ath9k_htc/htc_9271-1.4.0.fw"},
+    {"firmware-ath9k-htc", "lib/firmware/ath9k_htc/htc_7010-1.4.0.fw"},
+    {"hackrf-firmware", "usr/share/hackrf/hackrf_one_usb.bin"},
+    {"hackrf-firmware", "usr/share/hackrf/hackrf_rad1o_usb.bin"},
+    {"nxt-firmware", "usr/share/nxt-firmware/nxt_firmware.bin"},
+    {"firmware-microbit-micropython", "usr/share/firmware-microbit-micropython/firmware.hex"},
+};
+
+constexpr std::uint8_t kLargestModel = 7; // VD6-NW: 1 MiB of flash
+
+struct Subject {
+    std::string name;
+    flash::Image image;
+};
+
+fs::path CacheFolder()
+{
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    return (cache && *cache ? fs::path(cache) : fs::path(home ? home : "/tmp") / ".cache") / "vdflash" / "firmware";
+}
+
+int Shell(const std::string& command)
+{
+    int error = 0;
+    sys::ChildProcess child = sys::ChildProcess::Start("/bin/sh", {"-c", command}, error);
+    return error == 0 ? child.Wait() : -1;
+}
+
+// The real binaries, fetched and unpacked into the cache when they are not there yet.
+std::vector<Subject> RealSubjects(bool fetch)
+{
+    const fs::path cache = CacheFolder();
+    std::vector<Subject> subjects;
+    for (const RealFirmware& firmware : kRealFirmware) {
+        const fs::path file = cache / "files" / firmware.path;
+        if (!fs::exists(file) && fetch) {
+            fs::create_directories(cache);
+            const std::string folder = "'" + cache.string() + "'";
+            Shell("cd " + folder + " && (ls " + firmware.package + "_*.deb >/dev/null 2>&1 || apt-get download " +
+                  firmware.package + " >/dev/null 2>&1) && dpkg-deb -x \"$(ls " + firmware.package +
+                  "_*.deb | head -n 1)\" files");
+        }
+        std::string raw;
+        if (!sys::ReadWholeFile(file.string(), raw)) {
+            std::printf("could not fetch %s from package %s (apt-get download, then dpkg-deb -x)\n", firmware.path,
+                        firmware.package);
+            continue;
+        }
+        Subject subject{file.filename().string(), {}};
+        std::string error;
+        flash::DecodeImage(flash::EncodeImage(flash::ImageKind::Firmware, kLargestModel, "real", raw), subject.image, error);
+        subjects.push_back(std::move(subject));
+    }
+    return subjects;
+}
+
+double DeflateRatio(const std::string& data)
+{
+    z_stream z {};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, data.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    const double ratio = static_cast<double>(data.size()) / static_cast<double>(z.total_out);
+    deflateEnd(&z);
+    return ratio;
+}
+
+double ZstdRatio(const std::string& data)
+{
+    std::string out(ZSTD_compressBound(data.size()), '\0');
+    const std::size_t size = ZSTD_compress(out.data(), out.size(), data.data(), data.size(), 19);
+    return ZSTD_isError(size) ? 0 : static_cast<double>(data.size()) / static_cast<double>(size);
+}
 
 struct Run {
     flash::TransferFigures figures;
     int result;
 };
 
-Run Update(const flash::FlashJob& job, int baud, bool compress)
+Run Update(const flash::FlashJob& job, int baud)
 {
-    char folder[] = "/tmp/vdflash-throughput-XXXXXX";
-    if (!::mkdtemp(folder))
-        std::exit(1);
-    const fs::path dir = folder;
+    TempDir dir;
+    const int model = job.firmware.header.model;
+    SimulatedVandrel simulator(VANDREL_SIM, dir.Path().string(), {"--model", std::to_string(model)});
     std::string why;
-    Run run {};
-    {
-        SimulatedVandrel simulator(VANDREL_SIM, dir.string(), {"--model", "3"});
-        sys::SerialLine line = sys::SerialLine::Claim(simulator.Device(), baud, why);
-        flash::SerialPortLine link(line);
-        std::ostringstream out;
-        flash::Flasher flasher(link, out, [] { return false; });
-        flash::FlashJob thisJob = job;
-        thisJob.baud = baud;
-        thisJob.compress = compress;
-        run.result = flasher.Run(thisJob);
-        run.figures = flasher.Figures();
-    }
-    fs::remove_all(dir);
+    sys::SerialLine line = sys::SerialLine::Claim(simulator.Device(), baud, why);
+    flash::SerialPortLine link(line);
+    std::ostringstream out;
+    const flash::SteadyClock clock;
+    flash::Flasher flasher(link, clock, out, [] { return false; });
+    flash::FlashJob thisJob = job;
+    thisJob.baud = baud;
+    Run run{{}, flasher.Run(thisJob)};
+    run.figures = flasher.Figures();
     return run;
+}
+
+// Seconds of a whole clRFU process at the rate, the image in a file of its own.
+double WholeRun(const Subject& subject, int baud, int& status)
+{
+    TempDir dir;
+    const int model = subject.image.header.model;
+    SimulatedVandrel simulator(VANDREL_SIM, dir.Path().string(), {"--model", std::to_string(model)});
+    const std::string image = dir.Write("image.bin", flash::EncodeHeader(subject.image.header) + subject.image.payload);
+    const std::string map = dir.Write("map.ini", "[Ports]\nCOM3=" + simulator.Device() + "\n");
+    const std::string command = "cd '" VDFLASH_PROGRAM_DIR "/bin' && exec ./clRFU '" + image + "' -v -s 3:" +
+                                std::to_string(baud) + " -cl coldload.bin -pb pilot.bin > /dev/null";
+    const auto start = std::chrono::steady_clock::now();
+    int error = 0;
+    sys::ChildProcess clrfu = sys::ChildProcess::Start("/bin/sh", {"-c", command}, error, {{"VDFLASH_COM_MAP", map}});
+    status = error == 0 ? clrfu.Wait() : -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 bool Load(const std::string& path, flash::Image& image)
@@ -53,33 +162,80 @@ bool Load(const std::string& path, flash::Image& image)
     return sys::ReadWholeFile(path, bytes) && flash::DecodeImage(bytes, image, error);
 }
 
+std::vector<int> Rates(const std::string& list)
+{
+    std::vector<int> rates;
+    std::stringstream words(list);
+    for (std::string word; std::getline(words, word, ',');)
+        if (const int rate = std::atoi(word.c_str()); sys::SerialLine::IsSupportedRate(rate))
+            rates.push_back(rate);
+    return rates;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::string bin = VDFLASH_PROGRAM_DIR "/bin/";
+    std::vector<int> rates{9600, 19200, 57600, 115200};
+    bool fetch = true;
+    std::vector<Subject> subjects;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--rates" && i + 1 < argc) {
+            rates = Rates(argv[++i]);
+        } else if (word == "--no-fetch") {
+            fetch = false;
+        } else {
+            Subject subject{fs::path(word).filename().string(), {}};
+            if (!Load(word, subject.image)) {
+                std::fprintf(stderr, "flash_throughput: %s is not a readable image\n", word.c_str());
+                return 1;
+            }
+            subjects.push_back(std::move(subject));
+        }
+    }
     flash::FlashJob job;
-    job.imageName = argc > 1 ? argv[1] : bin + "VD4-NW.bin";
     job.verify = true;
-    if (!Load(job.imageName, job.firmware) || !Load(bin + "coldload.bin", job.coldLoader) ||
-        !Load(bin + "pilot.bin", job.pilotLoader)) {
-        std::fprintf(stderr, "flash_throughput: cannot read the images\n");
+    if (!Load(bin + "coldload.bin", job.coldLoader) || !Load(bin + "pilot.bin", job.pilotLoader)) {
+        std::fprintf(stderr, "flash_throughput: cannot read the loaders in %s\n", bin.c_str());
         return 1;
     }
-    std::printf("image %s, %zu bytes; paced simulator, 8N1 (line rate = bit/s / 10 bytes/s)\n", job.imageName.c_str(),
-                job.firmware.payload.size());
-    std::printf("%8s  %9s %8s %7s  %10s %8s %9s  %7s\n", "bit/s", "raw s", "share", "", "packed B", "s", "effective",
-                "verify");
-    for (const int baud : {9600, 19200, 57600, 115200}) {
-        const Run raw = Update(job, baud, false);
-        const Run packed = Update(job, baud, true);
-        const double lineRate = baud / 10.0;
-        const double bytes = static_cast<double>(job.firmware.payload.size());
-        std::printf("%8d  %9.2f %7.1f%% %7s  %10zu %8.2f %8.1f%%  %6.2f%%%s\n", baud, raw.figures.seconds,
-                    100 * bytes / raw.figures.seconds / lineRate, "", packed.figures.wireBytes, packed.figures.seconds,
-                    100 * bytes / packed.figures.seconds / lineRate,
-                    100 * raw.figures.verifySeconds / (raw.figures.seconds + raw.figures.verifySeconds),
-                    raw.result || packed.result ? "  (a run failed)" : "");
+    if (subjects.empty()) {
+        subjects.push_back({"VD4-NW.bin (demo)", {}});
+        Load(bin + "VD4-NW.bin", subjects.back().image);
+        for (Subject& real : RealSubjects(fetch))
+            subjects.push_back(std::move(real));
     }
+
+    std::printf("paced simulator, 8N1: line rate = bit/s / 10 bytes/s; shares of that rate\n");
+    std::printf("%-24s %8s %7s %9s %8s %8s %10s %9s %8s %8s\n", "image", "bytes", "bit/s", "wire B", "s", "payload",
+                "effective", "vs defl9", "zlib -9", "zstd -19");
+    for (const Subject& subject : subjects) {
+        const std::string& payload = subject.image.payload;
+        const double deflate9 = DeflateRatio(payload), zstd19 = ZstdRatio(payload);
+        job.firmware = subject.image;
+        job.imageName = subject.name;
+        for (const int baud : rates) {
+            const Run run = Update(job, baud);
+            const flash::TransferFigures& f = run.figures;
+            const double lineRate = baud / 10.0;
+            const double deflate9Bytes = static_cast<double>(payload.size()) / deflate9;
+            std::printf("%-24s %8zu %7d %9zu %8.2f %7.2f%% %9.1f%% %+8.2f%% %7.3fx %7.3fx%s\n", subject.name.c_str(),
+                        payload.size(), baud, f.wireBytes, f.seconds,
+                        100 * static_cast<double>(f.streamBytes) / f.seconds / lineRate,
+                        100 * static_cast<double>(f.imageBytes) / f.seconds / lineRate,
+                        100 * (static_cast<double>(f.wireBytes) / deflate9Bytes - 1), deflate9, zstd19,
+                        run.result ? "  (the update failed)" : "");
+            std::fflush(stdout);
+        }
+    }
+    for (const Subject& subject : subjects)
+        if (subject.name.rfind("htc_9271", 0) == 0) {
+            int status = 0;
+            const double seconds = WholeRun(subject, 115200, status);
+            std::printf("whole clRFU run (both loaders, verify, commit), %s at 115200 bit/s: %.2f s%s\n",
+                        subject.name.c_str(), seconds, status ? "  (it failed)" : "");
+        }
     return 0;
 }

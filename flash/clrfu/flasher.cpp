@@ -1,47 +1,100 @@
 #include "flasher.h"
 
 #include "bytes.h"
-#include "crc32.h"
-#include "lzss.h"
+#include "data_stream.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
-#include <vector>
+#include <deque>
 
 namespace flash {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
 constexpr int kSyncAttempts = 25;
 constexpr int kControlAttempts = 8; // outlasts a stall of two seconds
-constexpr int kDataRetries = 12; // rewinds of the window without progress
+constexpr int kDataRetries = 12;    // resends without progress
+// What the device may take to answer once a frame has reached it; a data frame may wait
+// for its flash to erase and write.
+constexpr auto kAnswerMargin = std::chrono::milliseconds(250);
+constexpr auto kDataAnswerMargin = std::chrono::milliseconds(1000);
+// A device that falls behind is given longer after each time-out, for the rest of the
+// object, so that resends do not keep it behind; one that says nothing for this long is
+// given up.
+constexpr auto kLongestDataAnswerMargin = std::chrono::milliseconds(4000);
+constexpr auto kDataSilence = std::chrono::seconds(20);
+constexpr auto kProgressEvery = std::chrono::milliseconds(100);
+// Longer than any pause between the bytes of one frame.
+constexpr auto kQuietLine = std::chrono::milliseconds(100);
+const char* const kKeepsOld = "; the device keeps its old firmware";
+
+double Seconds(Clock::Duration span) { return std::chrono::duration<double>(span).count(); }
 
 std::string RefusalText(const Frame& frame)
 {
-    return frame.payload.size() > 1 ? frame.payload.substr(1) : std::string("refused");
+    return frame.payload.size() > 1 ? PrintableText(frame.payload.substr(1)) : std::string("no reason given");
 }
+
+std::uint16_t Distance(std::uint16_t from, std::uint16_t to) { return static_cast<std::uint16_t>(to - from); }
 
 } // namespace
 
-Flasher::Flasher(Line& line, std::ostream& out, std::function<bool()> cancelled)
-    : m_line(line), m_out(out), m_cancelled(std::move(cancelled))
+// One object on its way: its stream and the data frames sent but not yet acknowledged.
+struct Flasher::Sending {
+    struct InFlight {
+        std::string frame;
+        Clock::Time due; // when its last byte has reached the device
+        std::size_t taken; // payload bytes sent once it is through
+    };
+
+    DataStream stream;
+    std::string what;
+    bool showProgress;
+    std::size_t total;
+    std::deque<InFlight> window;
+    std::uint16_t base = 0; // the number of window.front()
+    bool through = false;   // the stream has no more chunks
+    TransferFigures figures;
+};
+
+Flasher::Flasher(Line& line, const Clock& clock, std::ostream& out, std::function<bool()> cancelled)
+    : m_line(line), m_clock(clock), m_out(out), m_cancelled(std::move(cancelled))
 {
 }
 
-int Flasher::FrameTimeMs(std::size_t bytes) const
+Clock::Duration Flasher::LineTime(std::size_t bytes) const
 {
     // Ten bit times a byte on an 8N1 line.
-    return static_cast<int>((bytes * 10 * 1000 + static_cast<std::size_t>(m_baud) - 1) / static_cast<std::size_t>(m_baud));
+    return std::chrono::microseconds(static_cast<long long>(bytes) * 10'000'000LL / m_baud);
+}
+
+Clock::Time Flasher::Send(const std::string& frame)
+{
+    const Clock::Time now = m_clock.Now();
+    if (!m_line.Write(frame))
+        m_lineFailed = true;
+    m_lineFreeAt = std::max(m_lineFreeAt, now) + LineTime(frame.size());
+    return m_lineFreeAt;
+}
+
+bool Flasher::Listen(int timeoutMs)
+{
+    bool failed = false;
+    const std::string heard = m_line.Read(timeoutMs, failed);
+    if (heard.empty() && std::chrono::milliseconds(timeoutMs) >= kQuietLine)
+        m_parser.LineIdle(); // an answer cut off by a device that restarted is not waited for
+    m_parser.Feed(heard);
+    return !failed;
 }
 
 int Flasher::NoAnswer(int code, const std::string& message)
 {
-    // A stop asked for by the user is not the device's silence.
-    return m_cancelled() ? Fail(kCancelled, "stopped; the device keeps its old firmware") : Fail(code, message);
+    // A stop asked for by the user is not the device's silence, nor is a broken line.
+    if (m_cancelled())
+        return Fail(kCancelled, std::string("stopped") + kKeepsOld);
+    if (m_lineFailed)
+        return Fail(code, "the serial line failed: " + message);
+    return Fail(code, message);
 }
 
 int Flasher::Fail(int code, const std::string& message)
@@ -51,20 +104,19 @@ int Flasher::Fail(int code, const std::string& message)
     return code;
 }
 
-std::optional<Frame> Flasher::Await(std::uint16_t sequence, FrameType answer, int timeoutMs)
+std::optional<Frame> Flasher::Await(std::uint16_t sequence, FrameType answer, Clock::Time deadline)
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
+    for (bool late = false;; ) {
         while (const std::optional<Frame> frame = m_parser.Next()) {
             if (frame->sequence == sequence && (frame->type == answer || frame->type == FrameType::Refused))
                 return frame;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
+        if (late)
             return std::nullopt;
-        bool failed = false;
-        m_parser.Feed(m_line.Read(static_cast<int>(left), failed));
-        if (failed) {
+        // Past the deadline, what has come meanwhile is still looked at, once.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - m_clock.Now()).count();
+        late = left <= 0;
+        if (!Listen(static_cast<int>(std::max<long long>(left, 0)))) {
             m_lineFailed = true;
             return std::nullopt;
         }
@@ -75,23 +127,22 @@ std::optional<Frame> Flasher::Request(FrameType type, const std::string& payload
 {
     const std::uint16_t sequence = ++m_controlSequence;
     const std::string bytes = EncodeFrame({type, sequence, payload});
-    const int timeout = 250 + 4 * FrameTimeMs(bytes.size() + kFrameOverhead + 64);
     for (int attempt = 0; attempt < attempts && !m_lineFailed && !m_cancelled(); ++attempt) {
-        if (!m_line.Write(bytes)) {
-            m_lineFailed = true;
+        const Clock::Time due = Send(bytes);
+        if (m_lineFailed)
             break;
-        }
-        if (std::optional<Frame> reply = Await(sequence, answer, timeout))
+        if (std::optional<Frame> reply = Await(sequence, answer, due + kAnswerMargin + 2 * LineTime(kFrameOverhead + kIdentSize)))
             return reply;
     }
     return std::nullopt;
 }
 
-void Flasher::Progress(const std::string& label, std::size_t done, std::size_t total, double seconds, bool last)
+void Flasher::Progress(const std::string& label, std::size_t done, std::size_t total, Clock::Time start, bool last)
 {
+    const double seconds = Seconds(m_clock.Now() - start);
     const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
     const double left = rate > 0 ? static_cast<double>(total - done) / rate : 0;
-    char line[160];
+    char line[200];
     std::snprintf(line, sizeof line, "\r%s %3u%%  %zu/%zu bytes  %.1f kB/s  %u:%02u left ", label.c_str(),
                   static_cast<unsigned>(total ? done * 100 / total : 100), done, total, rate / 1000,
                   static_cast<unsigned>(left) / 60, static_cast<unsigned>(left) % 60);
@@ -99,82 +150,168 @@ void Flasher::Progress(const std::string& label, std::size_t done, std::size_t t
     m_out.flush();
 }
 
-int Flasher::SendObject(const Image& image, const std::string& label, bool showProgress)
+int Flasher::Transfer(Sending& sending)
 {
-    const std::optional<Frame> begun = Request(FrameType::Begin, EncodeHeader(image.header), FrameType::Ack, kControlAttempts);
-    if (!begun)
-        return NoAnswer(kTransferFailed, "the device does not answer (" + label + ")");
-    if (begun->type == FrameType::Refused) {
-        m_refusal = RefusalText(*begun);
-        return Fail(kRefused, "the device refuses " + label + ": " + m_refusal);
-    }
-
-    // Every frame is made before the transfer, so that a resend sends the same bytes.
-    std::vector<std::string> frames;
-    for (std::size_t offset = 0; offset < image.payload.size(); offset += kDataChunk) {
-        const std::size_t end = std::min(image.payload.size(), offset + kDataChunk);
-        DataBlock block{static_cast<std::uint32_t>(offset), static_cast<std::uint16_t>(end - offset), false,
-                        image.payload.substr(offset, end - offset)};
-        if (m_compress) {
-            std::string packed = Compress(image.payload, offset, end);
-            if (packed.size() < block.bytes.size()) {
-                block.bytes = std::move(packed);
-                block.packed = true;
-            }
-        }
-        frames.push_back(EncodeFrame({FrameType::Data, static_cast<std::uint16_t>(frames.size()), EncodeData(block)}));
-    }
-
-    const auto start = Clock::now();
-    const int ackTimeout = 300 + 3 * FrameTimeMs(kDataChunk + kFrameOverhead + 7);
-    std::size_t base = 0, next = 0;
+    const std::string label = "Writing " + sending.what;
+    const Clock::Time start = m_clock.Now();
+    Clock::Time lastShown = start;
+    if (sending.showProgress)
+        Progress(label, 0, sending.total, start, false);
     int retries = 0;
-    auto lastShown = Clock::now() - std::chrono::seconds(1);
-    while (base < frames.size()) {
+    std::size_t done = 0;
+    Clock::Duration margin = kDataAnswerMargin;
+    Clock::Time lastProgress = start;
+    const auto resend = [&](Sending::InFlight& inFlight) {
+        inFlight.due = Send(inFlight.frame);
+        sending.figures.wireBytes += inFlight.frame.size();
+    };
+    for (;;) {
         if (m_cancelled())
-            return Fail(kCancelled, "stopped; the device keeps its old firmware");
-        while (next < frames.size() && next < base + kWindowFrames) {
-            if (!m_line.Write(frames[next]))
-                return Fail(kTransferFailed, "the serial line failed");
-            m_figures.wireBytes += frames[next].size();
-            ++next;
+            return Fail(kCancelled, std::string("stopped") + kKeepsOld);
+        while (!sending.through && sending.window.size() < kWindowFrames) {
+            std::optional<std::string> chunk = sending.stream.Next();
+            if (!chunk) {
+                sending.through = true;
+                break;
+            }
+            sending.figures.streamBytes += chunk->size();
+            const auto number = static_cast<std::uint16_t>(sending.base + sending.window.size());
+            sending.window.push_back({EncodeFrame({FrameType::Data, number, *chunk}), {}, sending.stream.Taken()});
+            resend(sending.window.back());
         }
-        bool failed = false;
-        m_parser.Feed(m_line.Read(ackTimeout, failed));
-        if (failed)
-            return Fail(kTransferFailed, "the serial line failed");
+        if (m_lineFailed)
+            return Fail(kTransferFailed, "the serial line failed while sending " + sending.what + kKeepsOld);
+        if (sending.window.empty())
+            break;
+
+        // A write may have waited for room on the line past the deadline: what the device
+        // answered meanwhile is read before anything counts as late.
+        const Clock::Time deadline = sending.window.front().due + margin + 2 * LineTime(kFrameOverhead);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - m_clock.Now()).count();
+        if (!Listen(static_cast<int>(std::max<long long>(left, 0))))
+            return Fail(kTransferFailed, "the serial line failed while sending " + sending.what + kKeepsOld);
         bool heard = false;
         while (const std::optional<Frame> frame = m_parser.Next()) {
-            const std::size_t named = frame->sequence;
-            if (frame->type == FrameType::Ack && named > base && named <= frames.size()) {
-                base = named;
+            const std::uint16_t ahead = Distance(sending.base, frame->sequence);
+            if (frame->type == FrameType::Ack && ahead >= 1 && ahead <= sending.window.size()) {
+                done = sending.window[ahead - 1].taken;
+                sending.window.erase(sending.window.begin(), sending.window.begin() + ahead);
+                sending.base = frame->sequence;
                 retries = 0;
                 heard = true;
-            } else if (frame->type == FrameType::Nak && named >= base && named < next) {
-                next = named; // go back: everything from the missing frame again
+                lastProgress = m_clock.Now();
+            } else if (frame->type == FrameType::Nak && ahead < sending.window.size()) {
+                resend(sending.window[ahead]); // that one alone: the device keeps those after it
                 heard = true;
                 if (++retries > kDataRetries)
-                    return Fail(kTransferFailed, "too many damaged frames; the device keeps its old firmware");
+                    return Fail(kTransferFailed, "too many damaged frames while sending " + sending.what + kKeepsOld);
+            } else if (frame->type == FrameType::Refused && ahead < sending.window.size()) {
+                return Fail(kTransferFailed, "the device rejects the data of " + sending.what + ": " + RefusalText(*frame) + kKeepsOld);
             }
         }
-        if (!heard) {
-            next = base; // nothing within the time-out: send the window again
-            if (++retries > kDataRetries)
-                return Fail(kTransferFailed, "the device stopped answering; it keeps its old firmware");
+        if (!heard && m_clock.Now() >= deadline) {
+            resend(sending.window.front()); // nothing in time: the oldest frame again
+            margin = std::min<Clock::Duration>(2 * margin, kLongestDataAnswerMargin);
+            if (++retries > kDataRetries || m_clock.Now() - lastProgress > kDataSilence)
+                return Fail(kTransferFailed, "the device stopped answering while receiving " + sending.what + kKeepsOld);
         }
-        if (showProgress && (Clock::now() - lastShown > std::chrono::milliseconds(100) || base == frames.size())) {
-            lastShown = Clock::now();
-            const std::size_t done = std::min(image.payload.size(), base * kDataChunk);
-            Progress(label, done, image.payload.size(), SecondsSince(start), base == frames.size());
+        const bool last = sending.window.empty() && sending.through;
+        // Packing takes in the payload ahead of the frames: 100% waits for the last one.
+        if (sending.showProgress && (last || (done < sending.total && m_clock.Now() - lastShown >= kProgressEvery))) {
+            lastShown = m_clock.Now();
+            Progress(label, last ? sending.total : done, sending.total, start, last);
         }
     }
-    m_figures.seconds += SecondsSince(start);
+    sending.figures.seconds = Seconds(m_clock.Now() - start);
+    return kSuccess;
+}
+
+int Flasher::SendObject(const Image& image, const std::string& what, bool showProgress)
+{
+    const Encoding encoding = m_compress ? Encoding::Deflate : Encoding::AsItIs;
+    const std::optional<Frame> begun = Request(FrameType::Begin, EncodeBegin({image.header, encoding}), FrameType::Ack,
+                                               kControlAttempts);
+    if (!begun)
+        return NoAnswer(kTransferFailed, "the device does not answer the start of " + what + kKeepsOld);
+    if (begun->type == FrameType::Refused)
+        return Fail(kRefused, "the device refuses " + what + ": " + RefusalText(*begun) + kKeepsOld);
+
+    Sending sending{DataStream(image.payload, encoding), what, showProgress, image.payload.size(), {}, 0, false, {}};
+    if (const int code = Transfer(sending))
+        return code;
+    if (showProgress) {
+        m_figures.streamBytes = sending.figures.streamBytes;
+        m_figures.wireBytes = sending.figures.wireBytes;
+        m_figures.seconds = sending.figures.seconds;
+    }
 
     const std::optional<Frame> done = Request(FrameType::End, {}, FrameType::Done, kControlAttempts);
     if (!done)
-        return NoAnswer(kTransferFailed, "the device does not confirm " + label);
+        return NoAnswer(kTransferFailed, "the device does not confirm that it received " + what + kKeepsOld);
     if (done->type == FrameType::Refused)
-        return Fail(kTransferFailed, "the device did not receive " + label + " whole: " + RefusalText(*done));
+        return Fail(kTransferFailed, "the device did not receive " + what + " whole: " + RefusalText(*done) + kKeepsOld);
+    if (done->payload.size() != 4 || GetU32(done->payload, 0) != image.header.payloadCrc)
+        return Fail(kTransferFailed, "the device received " + what + " damaged (checksum mismatch)" + kKeepsOld);
+    return kSuccess;
+}
+
+int Flasher::Find(const FlashJob& job, Ident& ident)
+{
+    m_out << "Looking for the Vandrel at " << job.baud << " bit/s ... ";
+    m_out.flush();
+    const std::optional<Frame> identity = Request(FrameType::Sync, {}, FrameType::Ident, kSyncAttempts);
+    if (!identity)
+        return NoAnswer(kNoDevice, "no Vandrel answers on this port at " + std::to_string(job.baud) +
+                                       " bit/s; check the cable, the programming jumper and the rate");
+    if (identity->type != FrameType::Ident || !DecodeIdent(identity->payload, ident))
+        return Fail(kNoDevice, "a device answers on this port, but not as a Vandrel does (an identification of " +
+                                   std::to_string(identity->payload.size()) + " bytes, not " +
+                                   std::to_string(kIdentSize) + "); nothing was written");
+    if (ident.model >= kModelCount)
+        return Fail(kRefused, "the device says it is model number " + std::to_string(ident.model) +
+                                  ", which this utility does not know; nothing was written");
+    if (ident.stage > Stage::Pilot)
+        return Fail(kRefused, "the device says it runs stage " + std::to_string(static_cast<int>(ident.stage)) +
+                                  ", which this utility does not know; nothing was written");
+    m_out << "found " << ModelName(ident.model) << ", running firmware "
+          << (ident.runningVersion.empty() ? "(none)" : PrintableText(ident.runningVersion)) << ", flash "
+          << ident.flashSize / 1024 << " KiB\n";
+    if (ident.model != job.firmware.header.model)
+        return Fail(kRefused, job.imageName + " is firmware for a " + ModelName(job.firmware.header.model) +
+                                  ", but the device is a " + ModelName(ident.model) + "; nothing was written");
+    if (job.firmware.header.length > ident.flashSize)
+        return Fail(kRefused, job.imageName + " holds " + std::to_string(job.firmware.header.length) +
+                                  " bytes, more than the device's flash of " + std::to_string(ident.flashSize) +
+                                  "; nothing was written");
+    return kSuccess;
+}
+
+int Flasher::Finish(const FlashJob& job, const Ident& ident)
+{
+    if (job.verify) {
+        const Clock::Time start = m_clock.Now();
+        m_out << "Verifying ... ";
+        const std::optional<Frame> verified = Request(FrameType::Verify, {}, FrameType::Verified, kControlAttempts);
+        m_figures.verifySeconds = Seconds(m_clock.Now() - start);
+        if (!verified)
+            return NoAnswer(kVerifyFailed, std::string("the device did not answer the request to read the image back") + kKeepsOld);
+        if (verified->type != FrameType::Verified || verified->payload.size() != 4)
+            return Fail(kVerifyFailed, "the device cannot read the image back: " + RefusalText(*verified) + kKeepsOld);
+        if (GetU32(verified->payload, 0) != job.firmware.header.payloadCrc)
+            return Fail(kVerifyFailed, "the image on the device differs from " + job.imageName + kKeepsOld);
+        m_out << "the image on the device matches\n";
+    }
+
+    const std::optional<Frame> committed = Request(FrameType::Commit, {}, FrameType::Committed, kControlAttempts);
+    if (!committed)
+        return NoAnswer(kTransferFailed, "the device did not answer the request to boot the new image; it boots the old "
+                                         "image or the new one, whole either way");
+    if (committed->type != FrameType::Committed)
+        return Fail(kTransferFailed, "the device did not take the new image: " + RefusalText(*committed) + kKeepsOld);
+    Send(EncodeFrame({FrameType::Reset, ++m_controlSequence, {}}));
+    m_out << "Update successful: the " << ModelName(ident.model) << " now has firmware "
+          << PrintableText(job.firmware.header.version) << ".\n";
+    m_out.flush();
     return kSuccess;
 }
 
@@ -182,30 +319,18 @@ int Flasher::Run(const FlashJob& job)
 {
     m_baud = job.baud;
     m_compress = job.compress;
-    m_out << "Looking for the Vandrel at " << job.baud << " bit/s ... ";
-    m_out.flush();
-    std::optional<Frame> identity = Request(FrameType::Sync, {}, FrameType::Ident, kSyncAttempts);
     Ident ident {};
-    if (!identity || !DecodeIdent(identity->payload, ident))
-        return NoAnswer(kNoDevice, "no Vandrel answers on this port at " + std::to_string(job.baud) +
-                                   " bit/s; check the cable, the programming jumper and the rate");
-    m_out << "found " << ModelName(ident.model) << ", running firmware "
-          << (ident.runningVersion.empty() ? "(none)" : ident.runningVersion) << ", flash " << ident.flashSize / 1024
-          << " KiB\n";
-    if (ident.model != job.firmware.header.model)
-        return Fail(kRefused, job.imageName + " is firmware for a " + ModelName(job.firmware.header.model) +
-                                  ", but the device is a " + ModelName(ident.model) + "; nothing was written");
-    if (job.firmware.header.length > ident.flashSize)
-        return Fail(kRefused, job.imageName + " does not fit the device's flash; nothing was written");
+    if (const int code = Find(job, ident))
+        return code;
 
     if (ident.stage == Stage::BootRom) {
-        m_out << "Loading the cold loader " << job.coldLoader.header.version << " ... ";
+        m_out << "Loading the cold loader " << PrintableText(job.coldLoader.header.version) << " ... ";
         if (const int code = SendObject(job.coldLoader, "the cold loader", false))
             return code;
         m_out << "done\n";
     }
     if (ident.stage != Stage::Pilot) {
-        m_out << "Loading the pilot loader " << job.pilotLoader.header.version << " ... ";
+        m_out << "Loading the pilot loader " << PrintableText(job.pilotLoader.header.version) << " ... ";
         if (const int code = SendObject(job.pilotLoader, "the pilot loader", false))
             return code;
         m_out << "done\n";
@@ -213,30 +338,9 @@ int Flasher::Run(const FlashJob& job)
 
     m_figures = {};
     m_figures.imageBytes = job.firmware.payload.size();
-    if (const int code = SendObject(job.firmware, "Writing " + job.imageName, true))
+    if (const int code = SendObject(job.firmware, job.imageName, true))
         return code;
-
-    if (job.verify) {
-        const auto start = Clock::now();
-        m_out << "Verifying ... ";
-        const std::optional<Frame> verified = Request(FrameType::Verify, {}, FrameType::Verified, kControlAttempts);
-        m_figures.verifySeconds = SecondsSince(start);
-        if (!verified || verified->type != FrameType::Verified || verified->payload.size() != 4)
-            return NoAnswer(kVerifyFailed, "the device did not read the image back; it keeps its old firmware");
-        if (GetU32(verified->payload, 0) != job.firmware.header.payloadCrc)
-            return Fail(kVerifyFailed, "the image on the device differs from " + job.imageName +
-                                           "; it keeps its old firmware");
-        m_out << "the image on the device matches\n";
-    }
-
-    const std::optional<Frame> committed = Request(FrameType::Commit, {}, FrameType::Committed, kControlAttempts);
-    if (!committed || committed->type != FrameType::Committed)
-        return NoAnswer(kTransferFailed, "the device did not take the new image; it keeps its old firmware");
-    m_line.Write(EncodeFrame({FrameType::Reset, ++m_controlSequence, {}}));
-    m_out << "Update successful: the " << ModelName(ident.model) << " now has firmware "
-          << job.firmware.header.version << ".\n";
-    m_out.flush();
-    return kSuccess;
+    return Finish(job, ident);
 }
 
 } // namespace flash

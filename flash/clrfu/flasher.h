@@ -2,6 +2,7 @@
 // The host's side of an update: find the device, load the two loaders, write the image
 // with a window of frames in flight, verify it, commit it, restart the device.
 
+#include "clock.h"
 #include "image_format.h"
 #include "protocol.h"
 
@@ -40,31 +41,42 @@ struct FlashJob {
     int baud = 115200;
 };
 
+// Of the firmware image's transfer.
 struct TransferFigures {
-    std::size_t imageBytes = 0; // image bytes written
-    std::size_t wireBytes = 0;  // bytes of the image's data frames on the line, resends included
-    double seconds = 0;
+    std::size_t imageBytes = 0;  // image bytes written
+    std::size_t streamBytes = 0; // what the data frames carried of it, packed or not
+    std::size_t wireBytes = 0;   // the data frames on the line, resends included
+    double seconds = 0;          // from its first data frame to the last one acknowledged
     double verifySeconds = 0;
 };
 
 class Flasher {
 public:
     // cancelled is asked between frames; out receives the progress and the messages.
-    Flasher(Line& line, std::ostream& out, std::function<bool()> cancelled);
+    Flasher(Line& line, const Clock& clock, std::ostream& out, std::function<bool()> cancelled);
 
     int Run(const FlashJob& job);
     const TransferFigures& Figures() const { return m_figures; }
 
 private:
+    struct Sending;
+
+    Clock::Time Send(const std::string& frame);
+    // Takes in what the device sends within the time; false when the line failed.
+    bool Listen(int timeoutMs);
     std::optional<Frame> Request(FrameType type, const std::string& payload, FrameType answer, int attempts);
-    std::optional<Frame> Await(std::uint16_t sequence, FrameType answer, int timeoutMs);
+    std::optional<Frame> Await(std::uint16_t sequence, FrameType answer, Clock::Time deadline);
+    int Find(const FlashJob& job, Ident& ident);
     int SendObject(const Image& image, const std::string& label, bool showProgress);
-    void Progress(const std::string& label, std::size_t done, std::size_t total, double seconds, bool last);
+    int Transfer(Sending& sending);
+    int Finish(const FlashJob& job, const Ident& ident);
+    void Progress(const std::string& label, std::size_t done, std::size_t total, Clock::Time start, bool last);
     int Fail(int code, const std::string& message);
     int NoAnswer(int code, const std::string& message);
-    int FrameTimeMs(std::size_t bytes) const;
+    Clock::Duration LineTime(std::size_t bytes) const;
 
     Line& m_line;
+    const Clock& m_clock;
     std::ostream& m_out;
     std::function<bool()> m_cancelled;
     FrameParser m_parser;
@@ -72,7 +84,7 @@ private:
     int m_baud = 115200;
     bool m_compress = true;
     bool m_lineFailed = false;
-    std::string m_refusal;
+    Clock::Time m_lineFreeAt {}; // when what was written so far has left on the line
     TransferFigures m_figures;
 };
 

@@ -2,15 +2,14 @@
 //   clRFU IMAGE -v -s PORT:BAUD -cl coldload.bin -pb pilot.bin
 
 #include "flasher.h"
+#include "image_file.h"
 #include "options.h"
 #include "serial_port_line.h"
 #include "system/com_port_map.h"
-#include "system/files.h"
 #include "system/process_identity.h"
 #include "system/serial_line.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <iostream>
 
 namespace {
@@ -19,30 +18,14 @@ volatile std::sig_atomic_t g_stopRequested = 0;
 
 void RequestStop(int) { g_stopRequested = 1; }
 
-bool LoadImage(const std::string& path, flash::ImageKind kind, const char* what, flash::Image& image)
+bool LoadImage(const std::string& path, flash::ImageKind kind, flash::Image& image)
 {
-    std::string bytes, error;
-    if (!sys::ReadWholeFile(path, bytes)) {
-        std::cout << "clRFU: cannot read " << what << " " << path << "\n";
-        return false;
-    }
-    if (!flash::DecodeImage(bytes, image, error)) {
-        std::cout << "clRFU: " << path << " is " << error << "; nothing was written\n";
-        return false;
-    }
-    if (image.header.kind != kind) {
-        std::cout << "clRFU: " << path << " is not " << what << "; nothing was written\n";
-        return false;
-    }
-    return true;
-}
-
-std::string DeviceForPort(int port)
-{
-    if (const char* fixed = std::getenv("VDFLASH_COM_MAP"); fixed && *fixed)
-        return sys::ComPortMap::Fixed(fixed).DevicePath(port);
-    return sys::ComPortMap::ForUser(sys::UserComPortMapFile(sys::UserConfigHome()), sys::DiscoverSerialDevices())
-        .DevicePath(port);
+    std::string error;
+    if (flash::LoadImageFile(path, kind, image, error))
+        return true;
+    std::cout << "clRFU: " << (kind == flash::ImageKind::Firmware ? "the firmware image" : flash::KindText(kind)) << " "
+              << path << " " << error << "; nothing was written\n";
+    return false;
 }
 
 } // namespace
@@ -65,15 +48,15 @@ int main(int argc, char** argv)
     job.verify = options->verify;
     job.compress = options->compress;
     job.baud = options->baud;
-    if (!LoadImage(options->image, flash::ImageKind::Firmware, "a firmware image", job.firmware) ||
-        !LoadImage(options->coldLoader, flash::ImageKind::ColdLoader, "the cold loader", job.coldLoader) ||
-        !LoadImage(options->pilotLoader, flash::ImageKind::PilotLoader, "the pilot loader", job.pilotLoader))
+    if (!LoadImage(options->image, flash::ImageKind::Firmware, job.firmware) ||
+        !LoadImage(options->coldLoader, flash::ImageKind::ColdLoader, job.coldLoader) ||
+        !LoadImage(options->pilotLoader, flash::ImageKind::PilotLoader, job.pilotLoader))
         return flash::kBadFile;
     std::cout << "Image " << options->image << ": " << flash::ModelName(job.firmware.header.model) << " firmware "
-              << job.firmware.header.version << ", " << job.firmware.payload.size() << " bytes\n";
+              << flash::PrintableText(job.firmware.header.version) << ", " << job.firmware.payload.size() << " bytes\n";
 
     const std::string portName = "COM" + std::to_string(options->port);
-    const std::string device = DeviceForPort(options->port);
+    const std::string device = sys::ComPortMapOfThisProcess(sys::UserConfigHome()).DevicePath(options->port);
     if (device.empty()) {
         std::cout << "clRFU: " << portName << " stands for no serial device here\n";
         return flash::kPortUnusable;
@@ -89,6 +72,7 @@ int main(int argc, char** argv)
         std::signal(signal, RequestStop);
     std::signal(SIGPIPE, SIG_IGN);
     flash::SerialPortLine link(line);
-    flash::Flasher flasher(link, std::cout, [] { return g_stopRequested != 0; });
+    const flash::SteadyClock clock;
+    flash::Flasher flasher(link, clock, std::cout, [] { return g_stopRequested != 0; });
     return flasher.Run(job);
 }

@@ -1,33 +1,21 @@
 #include "crc32.h"
 
-#include <array>
+#include <zlib.h>
 
 namespace flash {
 
-namespace {
-
-std::array<std::uint32_t, 256> MakeTable()
-{
-    std::array<std::uint32_t, 256> table {};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int bit = 0; bit < 8; ++bit)
-            c = (c & 1) ? 0xEDB88320U ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-
-} // namespace
-
 std::uint32_t Crc32(const void* data, std::size_t size, std::uint32_t crc)
 {
-    static const std::array<std::uint32_t, 256> table = MakeTable();
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    crc = ~crc;
-    for (std::size_t i = 0; i < size; ++i)
-        crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    // zlib takes lengths of its own type; feed it in pieces it can count.
+    const auto* bytes = static_cast<const Bytef*>(data);
+    uLong value = crc;
+    while (size > 0) {
+        const auto piece = static_cast<uInt>(size < 0x40000000U ? size : 0x40000000U);
+        value = ::crc32(value, bytes, piece);
+        bytes += piece;
+        size -= piece;
+    }
+    return static_cast<std::uint32_t>(value);
 }
 
 } // namespace flash

@@ -10,23 +10,11 @@ namespace {
 const char kMagic[] = "VDFW";
 constexpr std::uint8_t kFormatVersion = 1;
 
-const char* const kModelNames[] = {"Vandrel3 Plus", "Vandrel3 Network", "Vandrel4 Plus", "Vandrel4 Network",
-                                   "Vandrel5 Plus", "Vandrel5 Network", "Vandrel6 Plus", "Vandrel6 Network"};
-
-const char* const kModelStems[] = {"VD3-Plus", "VD3-NW", "VD4-Plus", "VD4-NW", "VD5-Plus", "VD5-NW", "VD6-Plus", "VD6-NW"};
-
 } // namespace
 
-const char* ModelName(std::uint8_t model) { return model < 8 ? kModelNames[model] : "any model"; }
-
-const char* ModelStem(std::uint8_t model) { return model < 8 ? kModelStems[model] : "any"; }
-
-int ModelFromText(const std::string& text)
+std::uint32_t PayloadLimit(const ImageHeader& header)
 {
-    for (int model = 0; model < 8; ++model)
-        if (text == kModelStems[model] || text == std::to_string(model))
-            return model;
-    return -1;
+    return header.kind == ImageKind::Firmware ? FlashSizeOf(header.model) : kLoaderLimit;
 }
 
 std::string EncodeHeader(const ImageHeader& header)
@@ -55,19 +43,19 @@ std::string EncodeImage(ImageKind kind, std::uint8_t model, const std::string& v
 bool DecodeHeader(const std::string& bytes, ImageHeader& header, std::string& error)
 {
     if (bytes.size() < kImageHeaderSize) {
-        error = "too short to be an image";
+        error = "is too short to be an image";
         return false;
     }
     if (bytes.compare(0, 4, kMagic) != 0) {
-        error = "not a Vandrel image (no VDFW header)";
+        error = "is not a Vandrel image (no VDFW header)";
         return false;
     }
     if (GetU32(bytes, 32) != Crc32(bytes.data(), 32)) {
-        error = "its header is corrupted (checksum mismatch)";
+        error = "has a corrupted header (checksum mismatch)";
         return false;
     }
     if (static_cast<unsigned char>(bytes[4]) != kFormatVersion || static_cast<unsigned char>(bytes[5]) > 2) {
-        error = "an image format this utility does not know";
+        error = "is in an image format this utility does not know";
         return false;
     }
     header.kind = static_cast<ImageKind>(bytes[5]);
@@ -85,7 +73,7 @@ bool DecodeImage(const std::string& bytes, Image& image, std::string& error)
         return false;
     const std::size_t have = bytes.size() - kImageHeaderSize;
     if (have < image.header.length) {
-        error = "truncated: " + std::to_string(have) + " of " + std::to_string(image.header.length) + " bytes";
+        error = "is truncated: " + std::to_string(have) + " of " + std::to_string(image.header.length) + " bytes";
         return false;
     }
     if (have > image.header.length) {
@@ -94,7 +82,7 @@ bool DecodeImage(const std::string& bytes, Image& image, std::string& error)
     }
     image.payload = bytes.substr(kImageHeaderSize);
     if (Crc32(image.payload.data(), image.payload.size()) != image.header.payloadCrc) {
-        error = "corrupted (checksum mismatch)";
+        error = "is corrupted (checksum mismatch)";
         return false;
     }
     return true;

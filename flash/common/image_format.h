@@ -15,6 +15,8 @@
 //
 // All numbers are little-endian.
 
+#include "models.h"
+
 #include <cstdint>
 #include <string>
 
@@ -23,7 +25,6 @@ namespace flash {
 enum class ImageKind : std::uint8_t { Firmware = 0, ColdLoader = 1, PilotLoader = 2 };
 
 inline constexpr std::size_t kImageHeaderSize = 36;
-inline constexpr std::uint8_t kAnyModel = 0xFF;
 
 struct ImageHeader {
     ImageKind kind = ImageKind::Firmware;
@@ -38,17 +39,16 @@ struct Image {
     std::string payload;
 };
 
-// The model names in catalogue order, for messages, and the stems of their image files.
-const char* ModelName(std::uint8_t model);
-const char* ModelStem(std::uint8_t model);
-// The model of a stem ("VD4-NW") or an index ("3"); -1 for neither.
-int ModelFromText(const std::string& text);
-
 std::string EncodeHeader(const ImageHeader& header);
 std::string EncodeImage(ImageKind kind, std::uint8_t model, const std::string& version, const std::string& payload);
 
-// Decoding says what is wrong, or leaves error empty.
+// Decoding says what is wrong ("is truncated: ..."), or leaves error empty. A header
+// decodes from the first kImageHeaderSize bytes of what it is given.
 bool DecodeHeader(const std::string& bytes, ImageHeader& header, std::string& error);
 bool DecodeImage(const std::string& bytes, Image& image, std::string& error);
+
+// The largest payload the device can take of such an object: a firmware image fills at
+// most its model's flash, a loader the device's memory. 0 for firmware of no model.
+std::uint32_t PayloadLimit(const ImageHeader& header);
 
 } // namespace flash

@@ -5,46 +5,93 @@
 
 namespace flash {
 
+namespace {
+
+std::uint16_t HeaderCheck(const char* typeToLength) { return static_cast<std::uint16_t>(Crc32(typeToLength, 5) & 0xFFFF); }
+
+std::string FixedText(const std::string& text)
+{
+    std::string field = text.substr(0, 16);
+    field.resize(16, '\0');
+    return field;
+}
+
+std::string TextField(const std::string& payload, std::size_t at)
+{
+    const std::string field = payload.substr(at, 16);
+    return field.substr(0, field.find('\0'));
+}
+
+} // namespace
+
 std::string EncodeFrame(const Frame& frame)
 {
-    std::string body;
-    body += static_cast<char>(frame.type);
-    PutU16(body, frame.sequence);
-    PutU16(body, static_cast<std::uint16_t>(frame.payload.size()));
-    body += frame.payload;
     std::string out(1, static_cast<char>(kStartOfFrame));
-    out += body;
-    PutU32(out, Crc32(body.data(), body.size()));
+    out += static_cast<char>(frame.type);
+    PutU16(out, frame.sequence);
+    PutU16(out, static_cast<std::uint16_t>(frame.payload.size()));
+    PutU16(out, HeaderCheck(out.data() + 1));
+    out += frame.payload;
+    PutU32(out, Crc32(out.data() + 1, out.size() - 1));
     return out;
+}
+
+void FrameParser::Feed(const std::string& bytes)
+{
+    if (bytes.empty())
+        return;
+    m_idle = false;
+    if (m_at > 0 && m_at * 2 >= m_buffer.size()) { // keep the buffer from growing at the front
+        m_buffer.erase(0, m_at);
+        m_at = 0;
+    }
+    m_buffer += bytes;
 }
 
 std::optional<Frame> FrameParser::Next()
 {
     for (;;) {
-        const std::size_t start = m_buffer.find(static_cast<char>(kStartOfFrame));
+        const std::size_t start = m_buffer.find(static_cast<char>(kStartOfFrame), m_at);
         if (start == std::string::npos) {
             m_buffer.clear();
+            m_at = 0;
             return std::nullopt;
         }
-        m_buffer.erase(0, start);
-        if (m_buffer.size() < 6)
+        m_at = start;
+        // An incomplete frame waits for its bytes, unless the line fell quiet first.
+        const auto cutOff = [&] {
+            if (!m_idle)
+                return false;
+            ++m_at;
+            ++m_rejected;
+            return true;
+        };
+        if (m_buffer.size() - start < kFrameHeader) {
+            if (cutOff())
+                continue;
             return std::nullopt;
-        const std::size_t length = GetU16(m_buffer, 4);
-        if (length > kMaxPayload) {
-            m_buffer.erase(0, 1); // not a frame start after all
+        }
+        const char* header = m_buffer.data() + start;
+        const std::size_t length = GetU16(m_buffer, start + 4);
+        if (GetU16(m_buffer, start + 6) != HeaderCheck(header + 1) || length > kMaxPayload) {
+            ++m_at; // not a frame start after all
             ++m_rejected;
             continue;
         }
-        if (m_buffer.size() < kFrameOverhead + length)
+        if (m_buffer.size() - start < kFrameOverhead + length) {
+            if (cutOff())
+                continue;
             return std::nullopt;
-        const std::uint32_t crc = GetU32(m_buffer, 6 + length);
-        if (crc != Crc32(m_buffer.data() + 1, 5 + length)) {
-            m_buffer.erase(0, 1);
+        }
+        const std::size_t crcAt = start + kFrameHeader + length;
+        if (GetU32(m_buffer, crcAt) != Crc32(header + 1, crcAt - start - 1)) {
+            ++m_at;
             ++m_rejected;
             continue;
         }
-        Frame frame{static_cast<FrameType>(m_buffer[1]), GetU16(m_buffer, 2), m_buffer.substr(6, length)};
-        m_buffer.erase(0, kFrameOverhead + length);
+        Frame frame{static_cast<FrameType>(m_buffer[start + 1]), GetU16(m_buffer, start + 2),
+                    m_buffer.substr(start + kFrameHeader, length)};
+        m_at = crcAt + 4;
         return frame;
     }
 }
@@ -55,39 +102,47 @@ std::string EncodeIdent(const Ident& ident)
     out += static_cast<char>(ident.model);
     out += static_cast<char>(ident.stage);
     PutU32(out, ident.flashSize);
-    std::string loader = ident.loaderVersion.substr(0, 16), running = ident.runningVersion.substr(0, 16);
-    loader.resize(16, '\0');
-    running.resize(16, '\0');
-    return out + loader + running;
+    return out + FixedText(ident.loaderVersion) + FixedText(ident.runningVersion);
 }
 
 bool DecodeIdent(const std::string& payload, Ident& ident)
 {
-    if (payload.size() != 38)
+    if (payload.size() != kIdentSize)
         return false;
-    const auto text = [&](std::size_t at) {
-        std::string value = payload.substr(at, 16);
-        return value.substr(0, value.find('\0'));
-    };
-    ident = {static_cast<std::uint8_t>(payload[0]), static_cast<Stage>(payload[1]), GetU32(payload, 2), text(6), text(22)};
+    ident = {static_cast<std::uint8_t>(payload[0]), static_cast<Stage>(payload[1]), GetU32(payload, 2),
+             TextField(payload, 6), TextField(payload, 22)};
     return true;
 }
 
-std::string EncodeData(const DataBlock& block)
+std::string EncodeBegin(const BeginRequest& begin)
 {
-    std::string out;
-    PutU32(out, block.offset);
-    PutU16(out, block.rawLength);
-    out += static_cast<char>(block.packed ? 1 : 0);
-    return out + block.bytes;
+    return EncodeHeader(begin.header) + static_cast<char>(begin.encoding);
 }
 
-bool DecodeData(const std::string& payload, DataBlock& block)
+bool DecodeBegin(const std::string& payload, BeginRequest& begin, std::string& error)
 {
-    if (payload.size() < 7)
+    if (payload.size() != kImageHeaderSize + 1) {
+        error = "is not a begin request";
         return false;
-    block = {GetU32(payload, 0), GetU16(payload, 4), payload[6] != 0, payload.substr(7)};
+    }
+    if (!DecodeHeader(payload, begin.header, error))
+        return false;
+    const auto encoding = static_cast<unsigned char>(payload[kImageHeaderSize]);
+    if (encoding > static_cast<unsigned char>(Encoding::Deflate)) {
+        error = "is in an encoding this device does not know";
+        return false;
+    }
+    begin.encoding = static_cast<Encoding>(encoding);
     return true;
+}
+
+std::string PrintableText(const std::string& text)
+{
+    std::string shown = text;
+    for (char& c : shown)
+        if (c < 0x20 || c > 0x7E)
+            c = '?';
+    return shown;
 }
 
 } // namespace flash

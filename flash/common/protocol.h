@@ -2,6 +2,8 @@
 // The link between clRFU and a Vandrel: frames on a raw 8N1 serial line, documented in
 // flash/PROTOCOL.md.
 
+#include "image_format.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,10 +11,11 @@
 namespace flash {
 
 inline constexpr unsigned char kStartOfFrame = 0x7E;
-inline constexpr std::size_t kFrameOverhead = 10; // start, type, sequence, length, CRC-32
-inline constexpr std::size_t kMaxPayload = 1100;
-inline constexpr std::size_t kDataChunk = 1024;   // image bytes per data frame, before packing
-inline constexpr std::uint16_t kWindowFrames = 8; // data frames in flight
+inline constexpr std::size_t kFrameHeader = 8;    // start, type, sequence, length, header check
+inline constexpr std::size_t kFrameOverhead = 12; // the header and the CRC-32 at the end
+inline constexpr std::size_t kMaxPayload = 4096;
+inline constexpr std::size_t kDataChunk = 4096;   // stream bytes in every data frame but the last
+inline constexpr std::uint16_t kWindowFrames = 3; // data frames in flight; the device keeps the two after a gap
 
 enum class FrameType : std::uint8_t {
     // host to device
@@ -44,16 +47,24 @@ struct Frame {
 
 std::string EncodeFrame(const Frame& frame);
 
-// Finds frames in a byte stream, skipping noise and frames whose checksum fails.
+// Finds frames in a byte stream. A false start is given up as soon as its header check
+// fails, and a frame whose CRC fails is given up at its first byte, so that what follows
+// it is looked at again: noise costs only the frames it touches.
 class FrameParser {
 public:
-    void Feed(const std::string& bytes) { m_buffer += bytes; }
+    void Feed(const std::string& bytes);
     std::optional<Frame> Next();
+    // The line has been quiet for longer than a pause within a frame: a frame that is
+    // still incomplete was cut off (a host killed mid-write), so it is given up and what
+    // came after its start is looked at again.
+    void LineIdle() { m_idle = true; }
     std::size_t Rejected() const { return m_rejected; }
 
 private:
     std::string m_buffer;
+    std::size_t m_at = 0; // where the bytes not yet looked at begin
     std::size_t m_rejected = 0;
+    bool m_idle = false; // nothing came since the line fell quiet
 };
 
 // Payloads.
@@ -64,18 +75,21 @@ struct Ident {
     std::string loaderVersion;
     std::string runningVersion; // the bootable firmware's version
 };
+inline constexpr std::size_t kIdentSize = 38;
 std::string EncodeIdent(const Ident& ident);
 bool DecodeIdent(const std::string& payload, Ident& ident);
 
-// Data: offset u32, raw length u16, packed flag u8, then the bytes.
-struct DataBlock {
-    std::uint32_t offset;
-    std::uint16_t rawLength;
-    bool packed;
-    std::string bytes;
+// How the data frames carry an object.
+enum class Encoding : std::uint8_t { AsItIs = 0, Deflate = 1 };
+
+// Begin: the object's image header, then its encoding.
+struct BeginRequest {
+    ImageHeader header;
+    Encoding encoding = Encoding::Deflate;
 };
-std::string EncodeData(const DataBlock& block);
-bool DecodeData(const std::string& payload, DataBlock& block);
+std::string EncodeBegin(const BeginRequest& begin);
+// error says what is wrong, as DecodeHeader does.
+bool DecodeBegin(const std::string& payload, BeginRequest& begin, std::string& error);
 
 enum class RefusalReason : std::uint8_t {
     WrongModel = 1,
@@ -84,6 +98,10 @@ enum class RefusalReason : std::uint8_t {
     BadHeader = 4,
     Incomplete = 5,
     NotVerified = 6,
+    BadData = 7,
 };
+
+// A text from the other side, fit to print: what is not printable ASCII shows as '?'.
+std::string PrintableText(const std::string& text);
 
 } // namespace flash

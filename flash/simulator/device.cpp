@@ -2,15 +2,8 @@
 
 #include "bytes.h"
 #include "crc32.h"
-#include "lzss.h"
 
 namespace flash {
-
-namespace {
-
-std::string Reason(RefusalReason reason, const std::string& text) { return std::string(1, static_cast<char>(reason)) + text; }
-
-} // namespace
 
 Device::Device(FlashStore& flash, std::uint8_t model) : m_flash(flash), m_model(model) { Boot(); }
 
@@ -18,8 +11,10 @@ void Device::Boot()
 {
     m_stage = Stage::BootRom;
     m_loaderVersion = "rom-1";
-    m_receiving = m_staged = false;
-    m_received.clear();
+    m_receiving = m_staged = m_committed = false;
+    m_doneCrc.reset();
+    m_inflater.reset();
+    m_ahead.clear();
     if (const auto image = m_flash.Bootable())
         m_messages.push_back(std::string(ModelName(m_model)) + " booted firmware " + image->header.version);
     else
@@ -43,9 +38,20 @@ std::string Device::Receive(const std::string& bytes)
     return out;
 }
 
+std::string Device::LineIdle()
+{
+    m_parser.LineIdle();
+    return Receive({});
+}
+
 std::string Device::Reply(FrameType type, std::uint16_t sequence, const std::string& payload)
 {
     return EncodeFrame({type, sequence, payload});
+}
+
+std::string Device::Refuse(std::uint16_t sequence, RefusalReason reason, const std::string& text)
+{
+    return Reply(FrameType::Refused, sequence, static_cast<char>(reason) + text);
 }
 
 std::string Device::Handle(const Frame& frame)
@@ -72,98 +78,142 @@ std::string Device::Handle(const Frame& frame)
 
 std::string Device::Begin(const Frame& frame)
 {
-    ImageHeader header;
+    BeginRequest begin;
     std::string error;
-    if (!DecodeHeader(frame.payload, header, error))
-        return Reply(FrameType::Refused, frame.sequence, Reason(RefusalReason::BadHeader, error));
+    if (!DecodeBegin(frame.payload, begin, error))
+        return Refuse(frame.sequence, RefusalReason::BadHeader, "the object " + error);
+    const ImageHeader& header = begin.header;
     const Stage needed = header.kind == ImageKind::ColdLoader    ? Stage::BootRom
                          : header.kind == ImageKind::PilotLoader ? Stage::ColdLoader
                                                                  : Stage::Pilot;
     if (m_stage != needed)
-        return Reply(FrameType::Refused, frame.sequence, Reason(RefusalReason::WrongStage, "not at this stage"));
+        return Refuse(frame.sequence, RefusalReason::WrongStage, "not at this stage");
     if (header.kind == ImageKind::Firmware && header.model != m_model)
-        return Reply(FrameType::Refused, frame.sequence,
-                     Reason(RefusalReason::WrongModel, std::string("this is a ") + ModelName(m_model)));
-    if (header.kind == ImageKind::Firmware && header.length > m_flash.FlashSize())
-        return Reply(FrameType::Refused, frame.sequence, Reason(RefusalReason::TooLarge, "larger than the flash"));
-    m_object = header;
+        return Refuse(frame.sequence, RefusalReason::WrongModel, std::string("this is a ") + ModelName(m_model));
+    const std::uint32_t room = header.kind == ImageKind::Firmware ? m_flash.FlashSize() : kLoaderLimit;
+    if (header.length > room)
+        return Refuse(frame.sequence, RefusalReason::TooLarge,
+                      header.kind == ImageKind::Firmware ? "larger than the flash" : "larger than the loader memory");
+    m_object = begin;
     m_receiving = true;
-    m_received.clear();
+    if (begin.encoding == Encoding::Deflate)
+        m_inflater.emplace();
+    else
+        m_inflater.reset();
+    m_written = m_crc = 0;
+    m_lastChunkSeen = false;
     m_expected = 0;
     m_nakedFor = -1;
-    m_staged = false;
+    m_ahead.clear();
+    m_doneCrc.reset();
+    m_staged = m_committed = false;
     return Reply(FrameType::Ack, frame.sequence);
 }
 
 std::string Device::Data(const Frame& frame)
 {
-    if (!m_receiving)
-        return {};
-    if (frame.sequence != m_expected) {
-        // An earlier frame again: say where we are. A later one: one frame went missing.
-        const bool behind = static_cast<std::uint16_t>(frame.sequence - m_expected) > 0x8000;
-        if (behind)
-            return Reply(FrameType::Ack, m_expected);
+    if (!m_receiving) // a restart or a Sync came between: the host had better know at once
+        return Refuse(frame.sequence, RefusalReason::Incomplete, "no object is being received (did the device restart?)");
+    const auto ahead = static_cast<std::uint16_t>(frame.sequence - m_expected);
+    if (ahead >= 0x8000) // an earlier frame again: say where we are
+        return Reply(FrameType::Ack, m_expected);
+    if (ahead > 0) {
+        // A gap: keep what came after it, and ask once for the missing frame.
+        if (ahead < kWindowFrames)
+            m_ahead.emplace(frame.sequence, frame.payload);
         if (m_nakedFor == m_expected)
             return {};
         m_nakedFor = m_expected;
         return Reply(FrameType::Nak, m_expected);
     }
-    DataBlock block;
-    if (!DecodeData(frame.payload, block) || block.offset != m_received.size() ||
-        m_received.size() + block.rawLength > m_object.length)
-        return Reply(FrameType::Nak, m_expected);
-    const std::size_t before = m_received.size();
-    const bool unpacked = block.packed ? Decompress(block.bytes, m_received, block.rawLength)
-                                       : (m_received += block.bytes, block.bytes.size() == block.rawLength);
-    if (!unpacked) {
-        m_received.resize(before);
-        return Reply(FrameType::Nak, m_expected);
+    std::string chunk = frame.payload;
+    for (;;) {
+        if (!Take(chunk)) {
+            m_receiving = false;
+            return Refuse(frame.sequence, RefusalReason::BadData, "the data does not unpack to the object");
+        }
+        ++m_expected;
+        const auto next = m_ahead.find(m_expected);
+        if (next == m_ahead.end())
+            break;
+        chunk = std::move(next->second);
+        m_ahead.erase(next);
     }
-    if (m_object.kind == ImageKind::Firmware && !m_flash.WriteStaging(block.offset, m_received.substr(before))) {
-        m_received.resize(before);
-        return Reply(FrameType::Nak, m_expected);
-    }
-    ++m_expected;
+    std::erase_if(m_ahead, [this](const auto& kept) { return static_cast<std::uint16_t>(kept.first - m_expected) >= kWindowFrames; });
     return Reply(FrameType::Ack, m_expected);
+}
+
+bool Device::Take(const std::string& chunk)
+{
+    if (m_lastChunkSeen || chunk.empty() || chunk.size() > kDataChunk)
+        return false;
+    m_lastChunkSeen = chunk.size() < kDataChunk;
+    const std::uint32_t room = m_object.header.length - m_written;
+    if (!m_inflater)
+        return chunk.size() <= room && Store(chunk);
+    bool stored = true;
+    const Inflater::State state = m_inflater->Unpack(chunk, room, [&](std::string_view bytes) { stored = stored && Store(bytes); });
+    return stored && state != Inflater::State::Damaged;
+}
+
+bool Device::Store(std::string_view bytes)
+{
+    if (m_object.header.kind == ImageKind::Firmware && !m_flash.WriteStaging(m_written, std::string(bytes)))
+        return false;
+    m_crc = Crc32(bytes.data(), bytes.size(), m_crc);
+    m_written += static_cast<std::uint32_t>(bytes.size());
+    return true;
 }
 
 std::string Device::End(const Frame& frame)
 {
-    if (!m_receiving)
-        return Reply(FrameType::Refused, frame.sequence, Reason(RefusalReason::Incomplete, "nothing is being received"));
-    if (m_received.size() != m_object.length || Crc32(m_received.data(), m_received.size()) != m_object.payloadCrc)
-        return Reply(FrameType::Refused, frame.sequence, Reason(RefusalReason::Incomplete, "image incomplete"));
+    std::string payload;
+    if (!m_receiving) {
+        if (!m_doneCrc)
+            return Refuse(frame.sequence, RefusalReason::Incomplete, "nothing is being received");
+        PutU32(payload, *m_doneCrc); // the answer to the first End was lost
+        return Reply(FrameType::Done, frame.sequence, payload);
+    }
+    const bool ended = !m_inflater || m_inflater->Current() == Inflater::State::Ended;
+    if (m_written != m_object.header.length || !ended)
+        return Refuse(frame.sequence, RefusalReason::Incomplete,
+                      "image incomplete: " + std::to_string(m_written) + " of " + std::to_string(m_object.header.length) + " bytes");
+    if (m_crc != m_object.header.payloadCrc)
+        return Refuse(frame.sequence, RefusalReason::Incomplete, "image damaged (checksum mismatch)");
     m_receiving = false;
-    if (m_object.kind == ImageKind::Firmware) {
+    m_inflater.reset();
+    m_doneCrc = m_crc;
+    if (m_object.header.kind == ImageKind::Firmware) {
         m_staged = true;
     } else {
-        m_stage = m_object.kind == ImageKind::ColdLoader ? Stage::ColdLoader : Stage::Pilot;
-        m_loaderVersion = m_object.version;
+        m_stage = m_object.header.kind == ImageKind::ColdLoader ? Stage::ColdLoader : Stage::Pilot;
+        m_loaderVersion = m_object.header.version;
     }
-    std::string payload;
-    PutU32(payload, Crc32(m_received.data(), m_received.size()));
+    PutU32(payload, m_crc);
     return Reply(FrameType::Done, frame.sequence, payload);
 }
 
 std::string Device::Verify(const Frame& frame)
 {
     if (!m_staged)
-        return Reply(FrameType::Refused, frame.sequence, Reason(RefusalReason::Incomplete, "no image staged"));
+        return Refuse(frame.sequence, RefusalReason::Incomplete, "no image staged");
     // Read back from the flash itself, not from memory.
-    const std::string flashed = m_flash.ReadSlot(m_flash.StagingSlot(), m_object.length);
-    const std::uint32_t crc = Crc32(flashed.data(), flashed.size());
+    const auto booting = m_flash.Bootable();
+    const int slot = m_committed && booting ? booting->slot : m_flash.StagingSlot();
+    const std::string flashed = m_flash.ReadSlot(slot, m_object.header.length);
     std::string payload;
-    PutU32(payload, crc);
+    PutU32(payload, Crc32(flashed.data(), flashed.size()));
     return Reply(FrameType::Verified, frame.sequence, payload);
 }
 
 std::string Device::Commit(const Frame& frame)
 {
+    if (m_committed) // the answer to the first Commit was lost
+        return Reply(FrameType::Committed, frame.sequence);
     // The flash checks the staged bytes against the header once more before it switches.
-    if (!m_staged || !m_flash.Commit(m_object))
-        return Reply(FrameType::Refused, frame.sequence, Reason(RefusalReason::NotVerified, "image not verified"));
-    m_staged = false;
+    if (!m_staged || !m_flash.Commit(m_object.header))
+        return Refuse(frame.sequence, RefusalReason::NotVerified, "image not verified");
+    m_committed = true;
     return Reply(FrameType::Committed, frame.sequence);
 }
 

@@ -3,8 +3,11 @@
 // reset is the bootable image of its flash.
 
 #include "flash_store.h"
+#include "packing.h"
 #include "protocol.h"
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,9 @@ public:
 
     // Takes bytes from the line; gives the bytes the device sends back.
     std::string Receive(const std::string& bytes);
+    // The line has been quiet for a while: a frame cut off is given up, and what came
+    // after its start is taken as frames.
+    std::string LineIdle();
     // Power is cut and comes back: what was in memory is gone, the flash stays.
     void PowerCycle();
     // What the device has said on its own display since the last call.
@@ -26,8 +32,11 @@ public:
 private:
     std::string Handle(const Frame& frame);
     std::string Reply(FrameType type, std::uint16_t sequence, const std::string& payload = {});
+    std::string Refuse(std::uint16_t sequence, RefusalReason reason, const std::string& text);
     std::string Begin(const Frame& frame);
     std::string Data(const Frame& frame);
+    bool Take(const std::string& chunk);
+    bool Store(std::string_view bytes);
     std::string End(const Frame& frame);
     std::string Verify(const Frame& frame);
     std::string Commit(const Frame& frame);
@@ -38,12 +47,22 @@ private:
     FrameParser m_parser;
     Stage m_stage = Stage::BootRom;
     std::string m_loaderVersion; // of the stage it runs: its boot ROM or the last loader
+
+    // The object being received: unpacked as it comes, into the flash's staging slot for
+    // firmware; only its length and CRC are kept.
     bool m_receiving = false;
-    ImageHeader m_object;
-    std::string m_received; // the object so far, unpacked
+    BeginRequest m_object;
+    std::optional<Inflater> m_inflater;
+    std::uint32_t m_written = 0;
+    std::uint32_t m_crc = 0;
+    bool m_lastChunkSeen = false; // a chunk shorter than kDataChunk ends the stream
     std::uint16_t m_expected = 0;
     int m_nakedFor = -1;
-    bool m_staged = false; // a whole firmware image is in the staging slot
+    std::map<std::uint16_t, std::string> m_ahead; // frames after a gap, kWindowFrames - 1 at most
+
+    std::optional<std::uint32_t> m_doneCrc; // the object just confirmed, for an End asked again
+    bool m_staged = false;                  // a whole firmware image is in the staging slot
+    bool m_committed = false;               // and it was made bootable, for a Commit asked again
     std::vector<std::string> m_messages;
 };
 

@@ -63,7 +63,9 @@ std::optional<FlashStore> FlashStore::Open(const std::string& path, std::uint8_t
     }
     struct stat info {};
     ::fstat(store.m_fd.Get(), &info);
-    const off_t size = kSlotsStart + 2 * static_cast<off_t>(flashSize);
+    if (info.st_size > kSlotsStart && (info.st_size - kSlotsStart) % 2 == 0)
+        store.m_flashSize = static_cast<std::uint32_t>((info.st_size - kSlotsStart) / 2);
+    const off_t size = kSlotsStart + 2 * static_cast<off_t>(store.m_flashSize);
     if (info.st_size < size && ::ftruncate(store.m_fd.Get(), size) != 0) {
         error = "cannot size the flash file " + path;
         return std::nullopt;

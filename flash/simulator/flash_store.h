@@ -22,7 +22,8 @@ namespace flash {
 
 class FlashStore {
 public:
-    // Opens the file, or makes it with a factory image of factoryVersion for model.
+    // Opens the file, or makes it with a factory image of factoryVersion for model and
+    // slots of flashSize bytes. A file made before keeps the slot size it was made with.
     static std::optional<FlashStore> Open(const std::string& path, std::uint8_t model, std::uint32_t flashSize,
                                           const std::string& factoryVersion, std::string& error);
 

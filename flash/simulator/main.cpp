@@ -1,5 +1,7 @@
 // vandrel-sim: a simulated Vandrel on a pseudo-terminal, for clRFU to update.
-//   vandrel-sim --model VD4-NW [--flash FILE] [--link FILE] [--unpaced] [faults...]
+//   vandrel-sim --model VD4-NW [--flash FILE] [--flash-size BYTES] [--link FILE] [--unpaced] [faults...]
+// The flash holds as much as the model's does, or --flash-size bytes; a flash file made
+// before keeps its size.
 // Faults, each once at the given byte of what the host sends (counted from 0):
 //   --drop-at N  --corrupt-at N  --duplicate-at N  --stall-at N [--stall-ms MS]  --reset-at N
 
@@ -33,11 +35,21 @@ void Stop(int) { g_stop = 1; }
 struct Settings {
     int model = -1;
     std::string flashFile, linkFile, factoryVersion = "1.00";
-    std::uint32_t flashSize = 65536;
+    std::uint32_t flashSize = 0; // the model's
     bool paced = true;
     int stallMs = 3000;
     std::vector<flash::Fault> faults;
 };
+
+// A count of bytes or milliseconds: digits only.
+bool Number(const char* text, long long& value)
+{
+    const std::string digits = text;
+    if (digits.empty() || digits.size() > 12 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    value = std::atoll(text);
+    return true;
+}
 
 bool Parse(int argc, char** argv, Settings& settings)
 {
@@ -45,6 +57,11 @@ bool Parse(int argc, char** argv, Settings& settings)
         const std::string word = argv[i];
         if (i + 1 >= argc && word != "--unpaced")
             return false;
+        long long number = 0;
+        const auto fault = [&](flash::Fault::Kind kind) {
+            settings.faults.push_back({kind, number});
+            return true;
+        };
         if (word == "--unpaced")
             settings.paced = false;
         else if (word == "--model")
@@ -55,25 +72,24 @@ bool Parse(int argc, char** argv, Settings& settings)
             settings.linkFile = argv[++i];
         else if (word == "--factory-version")
             settings.factoryVersion = argv[++i];
-        else if (word == "--flash-size")
-            settings.flashSize = static_cast<std::uint32_t>(std::atol(argv[++i]));
+        else if (!Number(argv[++i], number))
+            return false;
+        else if (word == "--flash-size" && number > 0 && number <= 0x40000000LL)
+            settings.flashSize = static_cast<std::uint32_t>(number);
         else if (word == "--stall-ms")
-            settings.stallMs = std::atoi(argv[++i]);
-        else if (word == "--drop-at")
-            settings.faults.push_back({flash::Fault::Kind::Drop, std::atoll(argv[++i])});
-        else if (word == "--corrupt-at")
-            settings.faults.push_back({flash::Fault::Kind::Corrupt, std::atoll(argv[++i])});
-        else if (word == "--duplicate-at")
-            settings.faults.push_back({flash::Fault::Kind::Duplicate, std::atoll(argv[++i])});
-        else if (word == "--stall-at")
-            settings.faults.push_back({flash::Fault::Kind::Stall, std::atoll(argv[++i])});
-        else if (word == "--reset-at")
-            settings.faults.push_back({flash::Fault::Kind::Reset, std::atoll(argv[++i])});
-        else
+            settings.stallMs = static_cast<int>(std::min(number, 600000LL));
+        else if (!(word == "--drop-at"        ? fault(flash::Fault::Kind::Drop)
+                   : word == "--corrupt-at"   ? fault(flash::Fault::Kind::Corrupt)
+                   : word == "--duplicate-at" ? fault(flash::Fault::Kind::Duplicate)
+                   : word == "--stall-at"     ? fault(flash::Fault::Kind::Stall)
+                   : word == "--reset-at"     ? fault(flash::Fault::Kind::Reset)
+                                              : false))
             return false;
     }
     if (settings.model < 0)
         return false;
+    if (settings.flashSize == 0)
+        settings.flashSize = flash::FlashSizeOf(static_cast<std::uint8_t>(settings.model));
     if (settings.flashFile.empty())
         settings.flashFile = std::string("vandrel-") + flash::ModelStem(static_cast<std::uint8_t>(settings.model)) + ".flash";
     return true;
@@ -152,7 +168,8 @@ int main(int argc, char** argv)
     ::tcsetattr(keeper.Get(), TCSANOW, &raw);
 
     flash::Device device(*store, static_cast<std::uint8_t>(settings.model));
-    std::cout << "vandrel-sim: " << flash::ModelStem(static_cast<std::uint8_t>(settings.model)) << " on " << slaveName << std::endl;
+    std::cout << "vandrel-sim: " << flash::ModelStem(static_cast<std::uint8_t>(settings.model)) << " with "
+              << store->FlashSize() / 1024 << " KiB of flash on " << slaveName << std::endl;
     Say(device);
     if (!settings.linkFile.empty()) {
         const std::string temporary = settings.linkFile + ".tmp";
@@ -168,7 +185,12 @@ int main(int argc, char** argv)
     long long lineBytes = 0;
     while (!g_stop) {
         pollfd ready{master.Get(), POLLIN, 0};
-        if (::poll(&ready, 1, 200) <= 0) {
+        // Bytes already waiting: the line has been busy since the last ones, whatever kept
+        // this process from taking them in time.
+        const bool busy = ::poll(&ready, 1, 0) > 0;
+        if (!busy && ::poll(&ready, 1, 200) <= 0) {
+            if (const std::string reply = device.LineIdle(); !reply.empty())
+                (void)!::write(master.Get(), reply.data(), reply.size());
             ClearStaleExclusiveMode(keeper.Get());
             continue;
         }
@@ -182,9 +204,8 @@ int main(int argc, char** argv)
             continue;
         }
         if (settings.paced) {
-            const auto now = Clock::now();
-            if (now - lineStart > std::chrono::milliseconds(100) + std::chrono::microseconds(lineBytes * 10'000'000LL / baud)) {
-                lineStart = now; // the line was idle: no credit for it
+            if (!busy) { // the line was idle: no credit for it
+                lineStart = Clock::now();
                 lineBytes = 0;
             }
             lineBytes += got;

@@ -3,7 +3,6 @@
 #include "system/com_port_map.h"
 #include "system/serial_probe.h"
 
-#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -56,10 +55,7 @@ private:
 
 std::unique_ptr<ComPorts> MakeSystemComPorts(const std::string& configHome)
 {
-    if (const char* fixed = std::getenv("VDFLASH_COM_MAP"); fixed && *fixed)
-        return MakeFixedComPorts(fixed);
-    const std::string file = sys::UserComPortMapFile(configHome);
-    return std::make_unique<SystemComPorts>([file] { return sys::ComPortMap::ForUser(file, sys::DiscoverSerialDevices()); });
+    return std::make_unique<SystemComPorts>([configHome] { return sys::ComPortMapOfThisProcess(configHome); });
 }
 
 std::unique_ptr<ComPorts> MakeFixedComPorts(const std::string& mappingFile)

@@ -104,9 +104,9 @@ ProgramCopy::ProgramCopy()
 
 sys::ChildProcess ProgramCopy::StartVDFlash(const VirtualDisplay& display, const std::string& mappingFile, int& error) const
 {
-    ::setenv("DISPLAY", display.Name().c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    ::setenv("VDFLASH_COM_MAP", mappingFile.c_str(), 1);
-    return sys::ChildProcess::Start(program + "/VDFlash", {}, error);
+    return sys::ChildProcess::Start(program + "/VDFlash", {}, error,
+                                    {{"DISPLAY", display.Name()},
+                                     {"QT_QPA_PLATFORM", "xcb"},
+                                     {"XDG_CONFIG_HOME", root / "config"},
+                                     {"VDFLASH_COM_MAP", mappingFile}});
 }

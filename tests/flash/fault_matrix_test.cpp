@@ -1,30 +1,30 @@
-// Every fault of the line or the device at several points of an update: the device ends
-// with the new image verified or the old one still bootable, and a rerun succeeds.
+// Every fault of the line or the device at several points of an update, and a doubled
+// start byte in every control frame: the device ends with the new image verified or the
+// old one still bootable, and a rerun succeeds. A fault of a single byte costs no more
+// than the frame it touches.
 
 #include "device.h"
-#include "fault_injector.h"
 #include "flasher.h"
+#include "simulated_wire.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cstdio>
-#include <chrono>
+#include <ostream>
 #include <random>
 #include <sstream>
-#include <thread>
 
 namespace {
 
 using namespace flash;
 
-enum class FaultKind { Drop, Corrupt, Duplicate, Stall, Reset, Cut, Cancel };
+enum class FaultKind { None, Drop, Corrupt, Duplicate, Stall, Reset, Cut, Cancel };
 
 const char* Name(FaultKind kind)
 {
     switch (kind) {
+    case FaultKind::None: return "None";
     case FaultKind::Drop: return "Drop";
     case FaultKind::Corrupt: return "Corrupt";
     case FaultKind::Duplicate: return "Duplicate";
@@ -36,84 +36,35 @@ const char* Name(FaultKind kind)
     return "";
 }
 
-// The line between host and device, in one process: the device's faults as the simulator
-// makes them, and the host's own (the line cut, the user stopping clRFU).
-class Wire final : public Line {
-public:
-    Wire(Device& device, FaultKind kind, long long at)
-        : m_device(device), m_faults(DeviceFaults(kind, at)), m_cutAt(kind == FaultKind::Cut ? at : -1)
-    {
-    }
-
-    bool Write(const std::string& bytes) override
-    {
-        if (m_cutAt >= 0 && m_sent + static_cast<long long>(bytes.size()) > m_cutAt)
-            m_cut = true;
-        m_sent += static_cast<long long>(bytes.size());
-        if (m_cut)
-            return false;
-        const FaultInjector::Passed passed = m_faults.Pass(bytes);
-        if (passed.stall)
-            m_stalledUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-        if (passed.reset)
-            m_device.PowerCycle();
-        m_replies += m_device.Receive(passed.bytes);
-        return true;
-    }
-
-    std::string Read(int timeoutMs, bool& failed) override
-    {
-        failed = m_cut;
-        const auto now = std::chrono::steady_clock::now();
-        if (now < m_stalledUntil) { // the device says nothing for a while
-            const auto wait = std::chrono::steady_clock::duration(std::chrono::milliseconds(timeoutMs));
-            std::this_thread::sleep_for(std::min(wait, m_stalledUntil - now));
-            return {};
-        }
-        if (m_replies.empty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(timeoutMs, 5)));
-            return {};
-        }
-        return std::exchange(m_replies, {});
-    }
-
-    long long Sent() const { return m_sent; }
-
-private:
-    static std::vector<Fault> DeviceFaults(FaultKind kind, long long at)
-    {
-        switch (kind) {
-        case FaultKind::Drop: return {{Fault::Kind::Drop, at}};
-        case FaultKind::Corrupt: return {{Fault::Kind::Corrupt, at}};
-        case FaultKind::Duplicate: return {{Fault::Kind::Duplicate, at}};
-        case FaultKind::Stall: return {{Fault::Kind::Stall, at}};
-        case FaultKind::Reset: return {{Fault::Kind::Reset, at}};
-        default: return {};
-        }
-    }
-
-    Device& m_device;
-    FaultInjector m_faults;
-    long long m_cutAt;
-    long long m_sent = 0;
-    bool m_cut = false;
-    std::chrono::steady_clock::time_point m_stalledUntil;
-    std::string m_replies;
-};
-
-FlashJob Job()
+std::vector<Fault> DeviceFaults(FaultKind kind, long long at)
 {
-    // Bytes that do not pack, so that most of the line's bytes are the image's.
-    std::mt19937 random(42);
-    std::string payload(20000, '\0');
-    for (char& byte : payload)
+    switch (kind) {
+    case FaultKind::Drop: return {{Fault::Kind::Drop, at}};
+    case FaultKind::Corrupt: return {{Fault::Kind::Corrupt, at}};
+    case FaultKind::Duplicate: return {{Fault::Kind::Duplicate, at}};
+    case FaultKind::Stall: return {{Fault::Kind::Stall, at}};
+    case FaultKind::Reset: return {{Fault::Kind::Reset, at}};
+    default: return {};
+    }
+}
+
+// Bytes that hardly pack, so that most of the line's bytes are the image's.
+std::string Noise(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes)
         byte = static_cast<char>(random());
+    return bytes;
+}
+
+FlashJob Job(std::uint8_t model = 3, std::size_t size = 20000)
+{
     FlashJob job;
-    Image image;
     std::string error;
-    DecodeImage(EncodeImage(ImageKind::Firmware, 3, "1.06", payload), job.firmware, error);
+    DecodeImage(EncodeImage(ImageKind::Firmware, model, "1.06", Noise(size, 42)), job.firmware, error);
     DecodeImage(EncodeImage(ImageKind::ColdLoader, kAnyModel, "cold-2.1", std::string(1500, 'c')), job.coldLoader, error);
-    DecodeImage(EncodeImage(ImageKind::PilotLoader, kAnyModel, "pilot-3.4", std::string(3000, 'p')), job.pilotLoader, error);
+    DecodeImage(EncodeImage(ImageKind::PilotLoader, kAnyModel, "pilot-3.4", Noise(5000, 7)), job.pilotLoader, error);
     job.imageName = "VD4-NW.bin";
     job.verify = true;
     job.baud = 115200;
@@ -121,21 +72,28 @@ FlashJob Job()
 }
 
 struct Bench {
+    explicit Bench(std::uint8_t model = 3) : store(FlashStore::Open(dir / "flash", model, FlashSizeOf(model), "1.00", error)), device(*store, model) {}
+
     TempDir dir;
     std::string error;
-    std::optional<FlashStore> store = FlashStore::Open(dir / "flash", 3, 65536, "1.00", error);
-    Device device{*store, 3};
+    std::optional<FlashStore> store;
+    Device device;
+    FakeClock clock;
     FlashJob job = Job();
     std::string log; // what clRFU printed
+    long long sent = 0;
+    std::vector<SimulatedWire::Written> frames;
 
-    int Update(FaultKind kind, long long at, int cancelAfterReads = -1)
+    int Update(FaultKind kind = FaultKind::None, long long at = -1, int cancelAfterAsks = -1)
     {
-        Wire wire(device, kind, at);
+        SimulatedWire wire(device, clock, job.baud, DeviceFaults(kind, at), kind == FaultKind::Cut ? at : -1);
         std::ostringstream out;
-        int reads = 0;
-        Flasher flasher(wire, out, [&] { return cancelAfterReads >= 0 && ++reads > cancelAfterReads; });
+        int asks = 0;
+        Flasher flasher(wire, clock, out, [&] { return cancelAfterAsks >= 0 && ++asks > cancelAfterAsks; });
         const int result = flasher.Run(job);
         log = out.str();
+        sent = wire.Sent();
+        frames = wire.Frames();
         return result;
     }
     std::string BootableVersion() const
@@ -145,24 +103,23 @@ struct Bench {
     }
 };
 
-long long CleanRunBytes()
+// What a clean update puts on the line.
+const Bench& CleanRun()
 {
-    Bench bench;
-    Wire wire(bench.device, FaultKind::Drop, -1);
-    std::ostringstream out;
-    Flasher flasher(wire, out, [] { return false; });
-    EXPECT_EQ(flasher.Run(bench.job), kSuccess) << out.str();
-    return wire.Sent();
+    static Bench bench;
+    static const int result = bench.Update();
+    EXPECT_EQ(result, kSuccess) << bench.log;
+    return bench;
 }
 
 TEST(FaultFree, UpdatesAndBootsTheNewImage)
 {
     Bench bench;
     EXPECT_EQ(bench.BootableVersion(), "1.00");
-    EXPECT_EQ(bench.Update(FaultKind::Drop, -1), kSuccess);
+    EXPECT_EQ(bench.Update(), kSuccess) << bench.log;
     EXPECT_EQ(bench.BootableVersion(), "1.06");
-    const auto messages = bench.device.TakeMessages();
-    EXPECT_EQ(messages.back(), "Vandrel4 Network booted firmware 1.06");
+    EXPECT_EQ(bench.device.TakeMessages().back(), "Vandrel4 Network booted firmware 1.06");
+    EXPECT_NE(bench.log.find("Writing VD4-NW.bin 100%  20000/20000 bytes"), std::string::npos) << bench.log;
 }
 
 TEST(FaultFree, AnImageForAnotherModelIsRefusedBeforeAnythingIsWritten)
@@ -170,9 +127,90 @@ TEST(FaultFree, AnImageForAnotherModelIsRefusedBeforeAnythingIsWritten)
     Bench bench;
     std::string error;
     DecodeImage(EncodeImage(ImageKind::Firmware, 4, "1.06", "x"), bench.job.firmware, error);
-    EXPECT_EQ(bench.Update(FaultKind::Drop, -1), kRefused);
+    EXPECT_EQ(bench.Update(), kRefused);
+    EXPECT_NE(bench.log.find("is firmware for a Vandrel5 Plus, but the device is a Vandrel4 Network; nothing was written"),
+              std::string::npos)
+        << bench.log;
     EXPECT_EQ(bench.device.CurrentStage(), Stage::BootRom); // not even a loader was sent
     EXPECT_EQ(bench.BootableVersion(), "1.00");
+}
+
+TEST(FaultFree, AMebibyteImageFillsTheLargestFlashAndAsItIsTooAfterAPackedOne)
+{
+    Bench bench(7);
+    std::string error;
+    DecodeImage(EncodeImage(ImageKind::Firmware, 7, "2.00", Noise(1024 * 1024, 3)), bench.job.firmware, error);
+    EXPECT_EQ(bench.Update(), kSuccess) << bench.log;
+    EXPECT_EQ(bench.BootableVersion(), "2.00");
+    bench.job.compress = false;
+    bench.job.firmware.header.version = "2.01";
+    EXPECT_EQ(bench.Update(), kSuccess) << bench.log;
+    EXPECT_EQ(bench.BootableVersion(), "2.01");
+}
+
+// Records what clRFU had printed when the image's first data frame went out.
+class WatchedLine final : public Line {
+public:
+    WatchedLine(Line& line, const std::ostringstream& out) : m_line(line), m_out(out) {}
+    bool Write(const std::string& bytes) override
+    {
+        const auto type = static_cast<FrameType>(bytes[1]);
+        m_begins += type == FrameType::Begin ? 1 : 0;
+        if (m_begins == 3 && type == FrameType::Data && m_shown.empty())
+            m_shown = m_out.str();
+        return m_line.Write(bytes);
+    }
+    std::string Read(int timeoutMs, bool& failed) override { return m_line.Read(timeoutMs, failed); }
+    const std::string& ShownAtTheImagesFirstFrame() const { return m_shown; }
+
+private:
+    Line& m_line;
+    const std::ostringstream& m_out;
+    int m_begins = 0;
+    std::string m_shown;
+};
+
+TEST(FaultFree, TheFirstProgressLineComesBeforeTheImagesFirstDataFrame)
+{
+    Bench bench;
+    std::ostringstream out;
+    SimulatedWire wire(bench.device, bench.clock, bench.job.baud);
+    WatchedLine line(wire, out);
+    Flasher flasher(line, bench.clock, out, [] { return false; });
+    ASSERT_EQ(flasher.Run(bench.job), kSuccess) << out.str();
+    EXPECT_NE(line.ShownAtTheImagesFirstFrame().find("\rWriting VD4-NW.bin   0%  0/20000 bytes"), std::string::npos)
+        << line.ShownAtTheImagesFirstFrame();
+}
+
+class EveryRate : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryRate, ACleanUpdateSendsEachDataFrameOnce)
+{
+    // Writes wait for the line here: at the slower rates the first frame's Ack is due
+    // before the last frame of the window has gone, and waits unread meanwhile.
+    Bench bench;
+    bench.job.baud = GetParam();
+    SimulatedWire wire(bench.device, bench.clock, bench.job.baud);
+    std::ostringstream out;
+    Flasher flasher(wire, bench.clock, out, [] { return false; });
+    ASSERT_EQ(flasher.Run(bench.job), kSuccess) << out.str();
+    const TransferFigures& figures = flasher.Figures();
+    const std::size_t frames = (figures.streamBytes + kDataChunk - 1) / kDataChunk;
+    EXPECT_EQ(figures.wireBytes, figures.streamBytes + frames * kFrameOverhead);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, EveryRate, ::testing::Values(9600, 19200, 57600, 115200));
+
+TEST(FaultFree, ADeviceThatFallsBehindIsGivenTimeNotAResendOfEveryFrame)
+{
+    Bench bench;
+    SimulatedWire wire(bench.device, bench.clock, bench.job.baud);
+    wire.Lag(std::chrono::milliseconds(1500)); // longer than the first wait for an Ack
+    std::ostringstream out;
+    Flasher flasher(wire, bench.clock, out, [] { return false; });
+    ASSERT_EQ(flasher.Run(bench.job), kSuccess) << out.str();
+    const TransferFigures& figures = flasher.Figures();
+    EXPECT_LE(figures.wireBytes, figures.streamBytes + 3 * (kDataChunk + kFrameOverhead)) << "resent nearly every frame";
 }
 
 struct MatrixCase {
@@ -182,26 +220,47 @@ struct MatrixCase {
 
 void PrintTo(const MatrixCase& c, std::ostream* out) { *out << Name(c.kind) << " at " << c.where; }
 
-class FaultMatrix : public ::testing::TestWithParam<MatrixCase> {};
-
-TEST_P(FaultMatrix, EndsVerifiedOrWithTheOldImageAndARerunSucceeds)
+// The frame of the clean run that holds byte at, and its size.
+std::size_t SizeOfFrameAt(long long at)
 {
-    static const long long total = CleanRunBytes();
-    const long long at = static_cast<long long>(GetParam().where * static_cast<double>(total));
-    Bench bench;
-    const int result = GetParam().kind == FaultKind::Cancel ? bench.Update(FaultKind::Drop, -1, static_cast<int>(at / 2000))
-                                                            : bench.Update(GetParam().kind, at);
+    for (const SimulatedWire::Written& frame : CleanRun().frames)
+        if (at >= frame.at && at < frame.at + static_cast<long long>(frame.size))
+            return frame.size;
+    return 0;
+}
+
+void ExpectNewOrOld(Bench& bench, int result)
+{
     const std::string after = bench.BootableVersion();
-    std::printf("fault %-9s at byte %6lld of %lld: exit %d, bootable %s\n", Name(GetParam().kind), at, total, result,
-                after.c_str());
-    if (result != kSuccess)
-        std::printf("  %s\n", bench.log.substr(bench.log.rfind("clRFU:")).c_str());
     if (result == kSuccess)
         EXPECT_EQ(after, "1.06");
     else
         EXPECT_TRUE(after == "1.00" || after == "1.06") << after; // 1.06 only when the fault came after the commit
-    EXPECT_EQ(bench.Update(FaultKind::Drop, -1), kSuccess);
+    EXPECT_EQ(bench.Update(), kSuccess) << bench.log;
     EXPECT_EQ(bench.BootableVersion(), "1.06");
+}
+
+class FaultMatrix : public ::testing::TestWithParam<MatrixCase> {};
+
+TEST_P(FaultMatrix, EndsVerifiedOrWithTheOldImageAndARerunSucceeds)
+{
+    const long long total = CleanRun().sent;
+    const long long at = static_cast<long long>(GetParam().where * static_cast<double>(total));
+    const FaultKind kind = GetParam().kind;
+    Bench bench;
+    const int result = kind == FaultKind::Cancel ? bench.Update(FaultKind::None, -1, static_cast<int>(at / 1000))
+                                                 : bench.Update(kind, at);
+    std::printf("fault %-9s at byte %6lld of %lld: exit %d, %lld bytes sent\n", Name(kind), at, total, result, bench.sent);
+    if (result != kSuccess)
+        std::printf("  %s\n", bench.log.substr(bench.log.rfind("clRFU:")).c_str());
+    if (kind == FaultKind::Drop || kind == FaultKind::Corrupt || kind == FaultKind::Duplicate) {
+        EXPECT_EQ(result, kSuccess) << bench.log;
+        EXPECT_LE(bench.sent, total + static_cast<long long>(SizeOfFrameAt(at))) << "more resent than the frame touched";
+    }
+    if (kind == FaultKind::Stall) {
+        EXPECT_EQ(result, kSuccess) << bench.log;
+    }
+    ExpectNewOrOld(bench, result);
 }
 
 std::vector<MatrixCase> Cases()
@@ -217,5 +276,44 @@ std::vector<MatrixCase> Cases()
 INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(Cases()), [](const auto& row) {
     return std::string(Name(row.param.kind)) + "At" + std::to_string(static_cast<int>(row.param.where * 1000)) + "PerMille";
 });
+
+// A control frame of a clean update: the count-th of its type.
+struct ControlFrame {
+    FrameType type;
+    int count;
+    const char* name;
+};
+
+void PrintTo(const ControlFrame& frame, std::ostream* out) { *out << frame.name << " " << frame.count; }
+
+class DoubledStartByte : public ::testing::TestWithParam<ControlFrame> {};
+
+TEST_P(DoubledStartByte, CostsNothingButThatFrame)
+{
+    long long at = -1;
+    int seen = 0;
+    for (const SimulatedWire::Written& frame : CleanRun().frames)
+        if (frame.type == GetParam().type && seen++ == GetParam().count)
+            at = frame.at;
+    ASSERT_GE(at, 0) << "no such frame in a clean update";
+    Bench bench;
+    const int result = bench.Update(FaultKind::Duplicate, at);
+    EXPECT_EQ(result, kSuccess) << bench.log;
+    EXPECT_LE(bench.sent, CleanRun().sent + static_cast<long long>(SizeOfFrameAt(at)));
+    ExpectNewOrOld(bench, result);
+}
+
+INSTANTIATE_TEST_SUITE_P(ControlFrames, DoubledStartByte,
+                         ::testing::Values(ControlFrame{FrameType::Sync, 0, "Sync"},
+                                           ControlFrame{FrameType::Begin, 0, "BeginColdLoader"},
+                                           ControlFrame{FrameType::End, 0, "EndColdLoader"},
+                                           ControlFrame{FrameType::Begin, 1, "BeginPilot"},
+                                           ControlFrame{FrameType::End, 1, "EndPilot"},
+                                           ControlFrame{FrameType::Begin, 2, "BeginImage"},
+                                           ControlFrame{FrameType::End, 2, "EndImage"},
+                                           ControlFrame{FrameType::Verify, 0, "Verify"},
+                                           ControlFrame{FrameType::Commit, 0, "Commit"},
+                                           ControlFrame{FrameType::Reset, 0, "Reset"}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

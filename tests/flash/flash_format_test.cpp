@@ -1,38 +1,82 @@
+#include "bytes.h"
 #include "crc32.h"
+#include "image_file.h"
 #include "image_format.h"
-#include "lzss.h"
 #include "options.h"
+#include "packing.h"
 #include "protocol.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
-
 #include <random>
 
 namespace {
 
 using namespace flash;
 
-TEST(Crc32, MatchesTheStandardCheckValue) { EXPECT_EQ(Crc32("123456789", 9), 0xCBF43926U); }
+TEST(Crc32, MatchesTheStandardCheckValueAndContinues)
+{
+    EXPECT_EQ(Crc32("123456789", 9), 0xCBF43926U);
+    EXPECT_EQ(Crc32("6789", 4, Crc32("12345", 5)), 0xCBF43926U);
+}
 
-TEST(Lzss, RoundTripsWhatItPacksAndReachesBackIntoEarlierBlocks)
+std::string FirmwareLike(std::size_t size)
 {
     std::mt19937 random(7);
     std::string data;
-    for (int i = 0; i < 3000; ++i)
-        data += static_cast<char>(random() % 256);
-    data += std::string(5000, '\xFF') + data.substr(100, 2000) + "tail";
-    std::string unpacked;
-    for (std::size_t offset = 0; offset < data.size(); offset += kDataChunk) {
-        const std::size_t end = std::min(data.size(), offset + kDataChunk);
-        ASSERT_TRUE(Decompress(Compress(data, offset, end), unpacked, end - offset)) << offset;
+    while (data.size() < size) {
+        data += static_cast<char>(random() % 4 == 0 ? random() : 0x10);
+        if (random() % 50 == 0)
+            data += std::string(random() % 300, '\xFF');
     }
-    EXPECT_EQ(unpacked, data);
-    EXPECT_LT(Compress(data, 3000, 8000).size(), 1000U); // the run packs down
-    std::string history = "abc";
-    EXPECT_FALSE(Decompress(std::string("\x00\xFF\xFF", 3), history, 18)); // reaches before the start
-    EXPECT_FALSE(Decompress("\x01", history, 1));                           // literal missing
+    data.resize(size);
+    return data;
+}
+
+std::string Pack(const std::string& data)
+{
+    Deflater deflater;
+    std::string packed;
+    for (std::size_t at = 0; at < data.size(); at += 3000)
+        deflater.Pack(std::string_view(data).substr(at, 3000), at + 3000 >= data.size(), packed);
+    return packed;
+}
+
+TEST(Packing, UnpacksWhatItPacksFedInAnyPieces)
+{
+    const std::string data = FirmwareLike(40000);
+    const std::string packed = Pack(data);
+    EXPECT_LT(packed.size(), data.size() * 2 / 3);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, kDataChunk, packed.size()}) {
+        Inflater inflater;
+        std::string unpacked;
+        Inflater::State state = Inflater::State::Open;
+        for (std::size_t at = 0; at < packed.size(); at += piece)
+            state = inflater.Unpack(std::string_view(packed).substr(at, piece), data.size() - unpacked.size(),
+                                    [&](std::string_view bytes) { unpacked += bytes; });
+        EXPECT_EQ(state, Inflater::State::Ended) << piece;
+        EXPECT_EQ(unpacked, data) << piece;
+    }
+}
+
+TEST(Packing, AStreamThatIsNotOneOrRunsPastTheObjectIsDamaged)
+{
+    const std::string packed = Pack(FirmwareLike(10000));
+    const auto state = [](const std::string& bytes, std::size_t room) {
+        Inflater inflater;
+        std::size_t given = 0;
+        const Inflater::State result = inflater.Unpack(bytes, room, [&](std::string_view piece) { given += piece.size(); });
+        EXPECT_LE(given, room);
+        return result;
+    };
+    EXPECT_EQ(state(packed, 10000), Inflater::State::Ended);
+    EXPECT_EQ(state(packed, 9999), Inflater::State::Damaged);  // more than the object holds
+    EXPECT_EQ(state(packed + "x", 10000), Inflater::State::Damaged); // bytes after its end
+    EXPECT_EQ(state(std::string(100, '\xFF'), 10000), Inflater::State::Damaged);
+    EXPECT_EQ(state(packed.substr(0, packed.size() / 2), 10000), Inflater::State::Open);
 }
 
 TEST(ImageFormat, RoundTripsAndSaysWhatIsWrong)
@@ -51,22 +95,87 @@ TEST(ImageFormat, RoundTripsAndSaysWhatIsWrong)
         EXPECT_FALSE(DecodeImage(damaged, ignored, reason));
         return reason;
     };
-    EXPECT_EQ(why(bytes.substr(0, 3000)), "truncated: 2964 of 5000 bytes");
+    EXPECT_EQ(why(bytes.substr(0, 3000)), "is truncated: 2964 of 5000 bytes");
     std::string flipped = bytes;
     flipped[2000] ^= 1;
-    EXPECT_EQ(why(flipped), "corrupted (checksum mismatch)");
+    EXPECT_EQ(why(flipped), "is corrupted (checksum mismatch)");
     std::string header = bytes;
     header[8] = 'X';
-    EXPECT_EQ(why(header), "its header is corrupted (checksum mismatch)");
-    EXPECT_EQ(why("MZ" + bytes), "not a Vandrel image (no VDFW header)");
+    EXPECT_EQ(why(header), "has a corrupted header (checksum mismatch)");
+    EXPECT_EQ(why("MZ" + bytes), "is not a Vandrel image (no VDFW header)");
     EXPECT_EQ(why(bytes + "!"), "has 1 bytes past its end");
+}
+
+struct ImageFileCase {
+    const char* name;
+    std::string bytes;
+    ImageKind kind;
+    std::uintmax_t sizeOnDisk; // 0: as the bytes are; else the file is grown to this (sparse)
+    const char* error;
+};
+
+void PrintTo(const ImageFileCase& c, std::ostream* out) { *out << c.name; }
+
+class ImageFile : public ::testing::TestWithParam<ImageFileCase> {};
+
+TEST_P(ImageFile, IsCheckedHeaderFirstWithinTheLimitOfItsKind)
+{
+    TempDir dir;
+    const std::string path = dir.Write("image.bin", GetParam().bytes);
+    if (GetParam().sizeOnDisk)
+        std::filesystem::resize_file(path, GetParam().sizeOnDisk);
+    Image image;
+    std::string error;
+    EXPECT_EQ(LoadImageFile(path, GetParam().kind, image, error), *GetParam().error == '\0');
+    EXPECT_EQ(error, GetParam().error);
+}
+
+std::string WithLength(std::string image, std::uint32_t length)
+{
+    ImageHeader header;
+    std::string error;
+    DecodeHeader(image, header, error);
+    header.length = length;
+    return EncodeHeader(header) + image.substr(kImageHeaderSize);
+}
+
+const std::string kGood = EncodeImage(ImageKind::Firmware, 3, "1.06", FirmwareLike(3000));
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ImageFile,
+    ::testing::Values(
+        ImageFileCase{"Good", kGood, ImageKind::Firmware, 0, ""},
+        ImageFileCase{"ALoaderGivenAsFirmware", EncodeImage(ImageKind::PilotLoader, kAnyModel, "p", "x"),
+                      ImageKind::Firmware, 0, "is the pilot loader, not a firmware image"},
+        ImageFileCase{"FirmwareOfNoModel", EncodeImage(ImageKind::Firmware, kAnyModel, "1", "x"), ImageKind::Firmware, 0,
+                      "names no Vandrel model (model number 255)"},
+        // Refused from its header alone: nothing of a payload too large for the flash is read.
+        ImageFileCase{"LargerThanTheFlash", WithLength(kGood, 300000).substr(0, kImageHeaderSize), ImageKind::Firmware, 0,
+                      "says it holds 300000 bytes, more than the 262144 bytes of a Vandrel4 Network's flash"},
+        ImageFileCase{"ALoaderLargerThanItsMemory",
+                      EncodeImage(ImageKind::ColdLoader, kAnyModel, "c", std::string(70000, 'c')), ImageKind::ColdLoader,
+                      0, "says it holds 70000 bytes, more than the 65536 bytes a loader may have"},
+        ImageFileCase{"AGibibyteOfTail", kGood, ImageKind::Firmware, 1U << 30,
+                      "has 1073738788 bytes past its end"},
+        ImageFileCase{"Truncated", kGood.substr(0, 1000), ImageKind::Firmware, 0, "is truncated: 964 of 3000 bytes"},
+        ImageFileCase{"DamagedPayload", kGood.substr(0, 500) + "?" + kGood.substr(501), ImageKind::Firmware, 0,
+                      "is corrupted (checksum mismatch)"},
+        ImageFileCase{"Short", "VDFW", ImageKind::Firmware, 0, "is too short to be an image"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ImageFile, AMissingFileSaysWhy)
+{
+    Image image;
+    std::string error;
+    EXPECT_FALSE(LoadImageFile("/nonexistent/VD4-NW.bin", ImageKind::Firmware, image, error));
+    EXPECT_EQ(error, "cannot be read: No such file or directory");
 }
 
 TEST(Frames, AreFoundInNoiseAndDamagedOnesAreSkipped)
 {
     const std::string first = EncodeFrame({FrameType::Data, 7, "payload"});
     std::string damaged = EncodeFrame({FrameType::Ack, 8, {}});
-    damaged[3] ^= 0x40;
+    damaged[9] ^= 0x40;
     const std::string last = EncodeFrame({FrameType::Ack, 9, {}});
     FrameParser parser;
     const std::string stream = "\x7E\x7Enoise" + first + damaged + last;
@@ -81,6 +190,43 @@ TEST(Frames, AreFoundInNoiseAndDamagedOnesAreSkipped)
     EXPECT_EQ(b->sequence, 9);
     EXPECT_FALSE(parser.Next());
     EXPECT_GE(parser.Rejected(), 1U);
+}
+
+TEST(Frames, AFalseStartIsGivenUpWithinItsHeader)
+{
+    // A false 0x7E whose "length" says 4000: a frame right behind it is still found at once.
+    std::string falseStart = "\x7E\x03";
+    PutU16(falseStart, 1);
+    PutU16(falseStart, 4000);
+    PutU16(falseStart, 0x1234);
+    const std::string end = EncodeFrame({FrameType::End, 0x8005, {}});
+    for (const std::string& before : {falseStart, std::string("\x7E"), std::string("\x7E\x7E")}) {
+        FrameParser parser;
+        parser.Feed(before + end);
+        const auto frame = parser.Next();
+        ASSERT_TRUE(frame) << before.size();
+        EXPECT_EQ(frame->type, FrameType::End);
+        EXPECT_EQ(frame->sequence, 0x8005);
+    }
+}
+
+TEST(Frames, ABroadFrameCarriesAWholeChunkWithTwelveBytesOfFraming)
+{
+    const std::string chunk = FirmwareLike(kDataChunk);
+    const std::string frame = EncodeFrame({FrameType::Data, 1, chunk});
+    EXPECT_EQ(frame.size(), kDataChunk + kFrameOverhead);
+    FrameParser parser;
+    parser.Feed(frame);
+    const auto parsed = parser.Next();
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->payload, chunk);
+}
+
+TEST(DeviceTexts, ArePrintedAsPrintableCharactersOnly)
+{
+    EXPECT_EQ(PrintableText("1.06\x1B[2J\r\n\xC3\xA9~"), "1.06?[2J????~");
+    Ident ident;
+    EXPECT_FALSE(DecodeIdent(std::string(37, '\0'), ident));
 }
 
 struct OptionsCase {

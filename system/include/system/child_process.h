@@ -2,6 +2,7 @@
 // A program started by this one, waited for by its owner. A child that was not waited for
 // is left to run on when its owner goes.
 
+#include <map>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -17,9 +18,14 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
     ~ChildProcess();
 
-    // Starts program (a path) with argv[0] = program and the arguments; error is the
-    // system's error number when it cannot start.
-    static ChildProcess Start(const std::string& program, const std::vector<std::string>& arguments, int& error);
+    // Variables that the child gets in place of this process's own; the rest it inherits.
+    using Environment = std::map<std::string, std::string>;
+
+    // Starts program (a path) with argv[0] = program and the arguments, in this process's
+    // environment with the overrides; error is the system's error number when it cannot
+    // start.
+    static ChildProcess Start(const std::string& program, const std::vector<std::string>& arguments, int& error,
+                              const Environment& overrides = {});
 
     bool IsRunning() const { return m_pid > 0; }
     pid_t Pid() const { return m_pid; }

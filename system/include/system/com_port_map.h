@@ -64,6 +64,11 @@ private:
 // Where a user's mapping is kept, below the user's configuration folder.
 std::string UserComPortMapFile(const std::string& configHome);
 
+// The mapping that this process goes by, for every program that names ports: the file
+// that VDFLASH_COM_MAP names, as it stands, or else the user's own below configHome,
+// brought up to date with the devices found.
+ComPortMap ComPortMapOfThisProcess(const std::string& configHome);
+
 // "COM3" gives 3; anything else 0.
 int ComNumberFromName(const std::string& name);
 
