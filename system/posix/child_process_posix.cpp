@@ -1,11 +1,11 @@
 #include "system/child_process.h"
 
+#include "process_start.h"
+
 #include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <utility>
-
-extern char** environ;
 
 namespace sys {
 
@@ -19,40 +19,13 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept
 
 ChildProcess::~ChildProcess() = default;
 
-namespace {
-
-// This process's environment with the overrides in place of the variables they name.
-std::vector<std::string> ChildEnvironment(const ChildProcess::Environment& overrides)
-{
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string variable = *entry;
-        if (!overrides.contains(variable.substr(0, variable.find('='))))
-            variables.push_back(variable);
-    }
-    for (const auto& [name, value] : overrides)
-        variables.push_back(name + "=" + value);
-    return variables;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& words)
-{
-    std::vector<char*> pointers;
-    for (std::string& word : words)
-        pointers.push_back(word.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-} // namespace
-
 ChildProcess ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments, int& error,
                                  const Environment& overrides)
 {
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> variables = ChildEnvironment(overrides);
-    const std::vector<char*> argv = Pointers(words), envp = Pointers(variables);
+    std::vector<std::string> variables = posix::EnvironmentWith(overrides);
+    const std::vector<char*> argv = posix::WordPointers(words), envp = posix::WordPointers(variables);
     pid_t pid = -1;
     error = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
     return error == 0 ? ChildProcess(pid) : ChildProcess();
@@ -66,7 +39,7 @@ int ChildProcess::Wait()
     while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
     }
     m_pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return posix::ExitStatusOf(status);
 }
 
 } // namespace sys

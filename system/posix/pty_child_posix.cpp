@@ -1,5 +1,7 @@
 #include "system/pty_child.h"
 
+#include "process_start.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -10,34 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace sys {
-
-namespace {
-
-int StatusOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
-
-std::vector<std::string> ChildEnvironment()
-{
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry; ++entry)
-        if (std::strncmp(*entry, "TERM=", 5) != 0)
-            variables.emplace_back(*entry);
-    variables.emplace_back("TERM=dumb");
-    return variables;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& words)
-{
-    std::vector<char*> pointers;
-    for (std::string& word : words)
-        pointers.push_back(word.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-} // namespace
 
 PtyChild::PtyChild(PtyChild&& other) noexcept : m_master(std::move(other.m_master)), m_pid(std::exchange(other.m_pid, -1)) {}
 
@@ -74,8 +49,8 @@ PtyChild PtyChild::Start(const std::string& program, const std::vector<std::stri
     // safe in a copy of a threaded process.
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> variables = ChildEnvironment();
-    std::vector<char*> argv = Pointers(words), envp = Pointers(variables);
+    std::vector<std::string> variables = posix::EnvironmentWith({{"TERM", "dumb"}});
+    std::vector<char*> argv = posix::WordPointers(words), envp = posix::WordPointers(variables);
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
         error = errno;
@@ -142,7 +117,7 @@ std::optional<int> PtyChild::TryReap()
     if (done != m_pid)
         return std::nullopt;
     m_pid = -1;
-    return StatusOf(status);
+    return posix::ExitStatusOf(status);
 }
 
 void PtyChild::Interrupt()
