@@ -3,21 +3,12 @@
 
 #include "flasher.h"
 #include "options.h"
-#include "serial_port_line.h"
-#include "system/com_port_map.h"
+#include "port_claim.h"
 #include "system/files.h"
-#include "system/process_identity.h"
-#include "system/serial_line.h"
 
-#include <csignal>
-#include <cstdlib>
 #include <iostream>
 
 namespace {
-
-volatile std::sig_atomic_t g_stopRequested = 0;
-
-void RequestStop(int) { g_stopRequested = 1; }
 
 bool LoadImage(const std::string& path, flash::ImageKind kind, const char* what, flash::Image& image)
 {
@@ -35,14 +26,6 @@ bool LoadImage(const std::string& path, flash::ImageKind kind, const char* what,
         return false;
     }
     return true;
-}
-
-std::string DeviceForPort(int port)
-{
-    if (const char* fixed = std::getenv("VDFLASH_COM_MAP"); fixed && *fixed)
-        return sys::ComPortMap::Fixed(fixed).DevicePath(port);
-    return sys::ComPortMap::ForUser(sys::UserComPortMapFile(sys::UserConfigHome()), sys::DiscoverSerialDevices())
-        .DevicePath(port);
 }
 
 } // namespace
@@ -73,22 +56,19 @@ int main(int argc, char** argv)
               << job.firmware.header.version << ", " << job.firmware.payload.size() << " bytes\n";
 
     const std::string portName = "COM" + std::to_string(options->port);
-    const std::string device = DeviceForPort(options->port);
-    if (device.empty()) {
-        std::cout << "clRFU: " << portName << " stands for no serial device here\n";
+    const flash::PortClaim port = flash::ClaimPort(options->port, options->baud);
+    if (port.device.empty()) {
+        std::cout << "clRFU: " << portName << " " << port.error << "\n";
         return flash::kPortUnusable;
     }
-    sys::SerialLine line = sys::SerialLine::Claim(device, options->baud, error);
-    if (!line.IsOpen()) {
-        std::cout << "clRFU: " << portName << " (" << device << ") cannot be used: " << error << "\n";
+    if (!port.line) {
+        std::cout << "clRFU: " << portName << " (" << port.device << ") cannot be used: " << port.error << "\n";
         return flash::kPortUnusable;
     }
-    std::cout << "Port " << portName << " (" << device << ") at " << options->baud << " bit/s, 8N1\n";
+    std::cout << "Port " << portName << " (" << port.device << ") at " << options->baud << " bit/s, 8N1\n";
 
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        std::signal(signal, RequestStop);
-    std::signal(SIGPIPE, SIG_IGN);
-    flash::SerialPortLine link(line);
-    flash::Flasher flasher(link, std::cout, [] { return g_stopRequested != 0; });
-    return flasher.Run(job);
+    flash::Flasher flasher(*port.line, std::cout, flash::CatchStopRequests());
+    const int result = flasher.Run(job);
+    flash::StoppedSafely();
+    return result;
 }
