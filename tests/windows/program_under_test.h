@@ -170,13 +170,20 @@ struct UpdateRun {
     }
 };
 
-// The output of a command-line program, run to its end.
-inline std::string OutputOf(std::string commandLine)
+// A command-line program run to its end, in directory (null: this one's), with what it
+// printed and its exit code (-1 if it could not start).
+struct Ran {
+    long exitCode = -1;
+    std::string output;
+};
+
+inline Ran RunCapturing(std::string commandLine, const char* directory = nullptr)
 {
+    Ran ran;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0))
-        return {};
+        return ran;
     ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOA startup {};
     startup.cb = sizeof startup;
@@ -185,21 +192,23 @@ inline std::string OutputOf(std::string commandLine)
     startup.hStdError = writeEnd;
     PROCESS_INFORMATION process {};
     const BOOL started = ::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                          nullptr, &startup, &process);
+                                          directory, &startup, &process);
     ::CloseHandle(writeEnd);
-    std::string output;
     char buffer[512];
     DWORD got = 0;
     while (started && ::ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        output.append(buffer, got);
+        ran.output.append(buffer, got);
     ::CloseHandle(readEnd);
     if (started) {
         ::WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        ::GetExitCodeProcess(process.hProcess, &code);
+        ran.exitCode = static_cast<long>(code);
         ::CloseHandle(process.hProcess);
         ::CloseHandle(process.hThread);
     }
-    return output;
+    return ran;
 }
 
 // The program's settings as `reg query` lists them.
-inline std::string ListedSettings() { return OutputOf("reg query \"HKCU\\software\\Korventa Systems\\VDFlash\\Settings\""); }
+inline std::string ListedSettings() { return RunCapturing("reg query \"HKCU\\software\\Korventa Systems\\VDFlash\\Settings\"").output; }
