@@ -19,31 +19,46 @@ namespace flash {
 
 namespace {
 
+constexpr DWORD kWriteTimeoutMs = 5000;
+
+// Overlapped I/O: a read returns as soon as bytes have arrived, which a read with
+// COMMTIMEOUTS alone does not do everywhere (Wine waits out the whole time-out).
 class CommLine final : public Line {
 public:
     CommLine(HANDLE port, const DCB& saved, const COMMTIMEOUTS& savedTimeouts)
-        : m_port(port), m_saved(saved), m_savedTimeouts(savedTimeouts)
+        : m_port(port), m_saved(saved), m_savedTimeouts(savedTimeouts), m_event(::CreateEventA(nullptr, TRUE, FALSE, nullptr))
     {
+        // Reads take what has arrived and return at once; writes give up after five
+        // seconds in which the line took nothing.
+        COMMTIMEOUTS timeouts {};
+        timeouts.ReadIntervalTimeout = MAXDWORD;
+        timeouts.WriteTotalTimeoutConstant = kWriteTimeoutMs;
+        m_usable = m_event && ::SetCommTimeouts(m_port, &timeouts) && ::SetCommMask(m_port, EV_RXCHAR);
     }
     ~CommLine() override
     {
         ::FlushFileBuffers(m_port); // what was written goes out before the settings change
         ::SetCommState(m_port, &m_saved);
         ::SetCommTimeouts(m_port, &m_savedTimeouts);
+        if (m_event)
+            ::CloseHandle(m_event);
         ::CloseHandle(m_port);
     }
     CommLine(const CommLine&) = delete;
     CommLine& operator=(const CommLine&) = delete;
+
+    bool Usable() const { return m_usable; }
 
     bool Write(const std::string& bytes) override
     {
         std::size_t done = 0;
         while (done < bytes.size()) {
             DWORD put = 0;
-            if (!::WriteFile(m_port, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put, nullptr))
-                return false;
-            if (put == 0)
-                return false; // the line has not taken a byte within the write time-out
+            if (!Complete(::WriteFile(m_port, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), nullptr,
+                                      Overlapped()),
+                          put, kWriteTimeoutMs) ||
+                put == 0)
+                return false; // failed, or the line took nothing within the write time-out
             done += put;
         }
         return true;
@@ -52,41 +67,73 @@ public:
     std::string Read(int timeoutMs, bool& failed) override
     {
         failed = false;
-        if (!UseReadTimeout(timeoutMs)) {
-            failed = true;
-            return {};
+        const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(timeoutMs > 0 ? timeoutMs : 0);
+        for (;;) {
+            const ULONGLONG now = ::GetTickCount64();
+            const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+            char buffer[4096];
+            DWORD got = 0;
+            if (!Complete(::ReadFile(m_port, buffer, sizeof buffer, nullptr, Overlapped()), got, left)) {
+                failed = true;
+                return {};
+            }
+            if (got > 0)
+                return std::string(buffer, got);
+            if (left == 0 || !WaitForBytes(left)) {
+                failed = !m_usable;
+                return {};
+            }
         }
-        char buffer[4096];
-        DWORD got = 0;
-        if (!::ReadFile(m_port, buffer, sizeof buffer, &got, nullptr)) {
-            failed = true;
-            return {};
-        }
-        return std::string(buffer, got);
     }
 
 private:
-    // A read returns at once with what has arrived, else waits up to timeoutMs for the
-    // first byte and returns with what has arrived by then.
-    bool UseReadTimeout(int timeoutMs)
+    OVERLAPPED* Overlapped()
     {
-        if (timeoutMs == m_readTimeout)
-            return true;
-        COMMTIMEOUTS timeouts {};
-        timeouts.ReadIntervalTimeout = MAXDWORD;
-        timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
-        timeouts.ReadTotalTimeoutConstant = timeoutMs > 0 ? static_cast<DWORD>(timeoutMs) : 1;
-        timeouts.WriteTotalTimeoutConstant = 5000;
-        if (!::SetCommTimeouts(m_port, &timeouts))
+        m_overlapped = OVERLAPPED {};
+        m_overlapped.hEvent = m_event;
+        ::ResetEvent(m_event);
+        return &m_overlapped;
+    }
+
+    // The result of an overlapped call, waited for waitMs at most; what was transferred by
+    // then (nothing, if the call had to be cancelled). Waits are bounded here because not
+    // every system keeps to the time-outs of COMMTIMEOUTS.
+    bool Complete(BOOL started, DWORD& transferred, DWORD waitMs)
+    {
+        if (!started && ::GetLastError() != ERROR_IO_PENDING)
             return false;
-        m_readTimeout = timeoutMs;
-        return true;
+        if (!started && ::WaitForSingleObject(m_event, waitMs) != WAIT_OBJECT_0) {
+            ::CancelIo(m_port);
+            ::GetOverlappedResult(m_port, &m_overlapped, &transferred, TRUE);
+            return true;
+        }
+        return ::GetOverlappedResult(m_port, &m_overlapped, &transferred, TRUE) != FALSE;
+    }
+
+    // Waits until bytes arrive or the time is up; false when the time is up.
+    bool WaitForBytes(DWORD milliseconds)
+    {
+        DWORD events = 0;
+        if (::WaitCommEvent(m_port, &events, Overlapped()))
+            return true;
+        if (::GetLastError() != ERROR_IO_PENDING) {
+            m_usable = false;
+            return false;
+        }
+        if (::WaitForSingleObject(m_event, milliseconds) == WAIT_OBJECT_0)
+            return true;
+        ::CancelIo(m_port);
+        DWORD ignored = 0;
+        ::GetOverlappedResult(m_port, &m_overlapped, &ignored, TRUE);
+        return false;
     }
 
     HANDLE m_port;
     DCB m_saved;
     COMMTIMEOUTS m_savedTimeouts;
-    int m_readTimeout = -1;
+    HANDLE m_event;
+    OVERLAPPED m_overlapped {};
+    bool m_usable = false;
 };
 
 std::string Reason(DWORD error)
@@ -149,7 +196,8 @@ PortClaim ClaimPort(int port, int baud)
 {
     PortClaim claim;
     claim.device = "\\\\.\\COM" + std::to_string(port);
-    HANDLE handle = ::CreateFileA(claim.device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE handle = ::CreateFileA(claim.device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         claim.error = Reason(::GetLastError());
         return claim;
@@ -185,7 +233,11 @@ PortClaim ClaimPort(int port, int baud)
         return claim;
     }
     ::PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR);
-    claim.line = std::make_unique<CommLine>(handle, saved, savedTimeouts);
+    auto comm = std::make_unique<CommLine>(handle, saved, savedTimeouts);
+    if (!comm->Usable())
+        claim.error = "does not take the line settings";
+    else
+        claim.line = std::move(comm);
     return claim;
 }
 
