@@ -69,6 +69,6 @@ int main(int argc, char** argv)
 
     flash::Flasher flasher(*port.line, std::cout, flash::CatchStopRequests());
     const int result = flasher.Run(job);
-    flash::StoppedSafely();
+    flash::StoppedSafely(result);
     return result;
 }

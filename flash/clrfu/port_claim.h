@@ -26,9 +26,9 @@ bool IsSupportedRate(int baud);
 PortClaim ClaimPort(int port, int baud);
 
 // From now on, stop requests are noted instead of ending the process; the result tells
-// whether one came. StoppedSafely() is called once the update has ended, so that a
-// window closed meanwhile lets the process go only then.
+// whether one came. StoppedSafely() is called with the exit status once the update has
+// ended, so that a console window closed meanwhile ends the process only then, with it.
 std::function<bool()> CatchStopRequests();
-void StoppedSafely();
+void StoppedSafely(int exitStatus);
 
 } // namespace flash

@@ -66,6 +66,6 @@ std::function<bool()> CatchStopRequests()
     return [] { return g_stopRequested != 0; };
 }
 
-void StoppedSafely() {}
+void StoppedSafely(int) {}
 
 } // namespace flash

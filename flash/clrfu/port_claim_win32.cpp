@@ -148,6 +148,7 @@ std::string Reason(DWORD error)
 }
 
 std::atomic<bool> g_stopRequested {false};
+std::atomic<int> g_exitStatus {kCancelled};
 
 // Set once the update has ended; it lives as long as the process.
 class StoppedEvent {
@@ -176,9 +177,11 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
 {
     g_stopRequested = true;
     // The system ends the process as soon as this returns from a closed window: first let
-    // the update stop where the old firmware still boots.
-    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+    // the update stop where the old firmware still boots, then end with its status.
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
         ::WaitForSingleObject(Stopped().Get(), 4500);
+        ::ExitProcess(static_cast<UINT>(g_exitStatus.load()));
+    }
     return TRUE;
 }
 
@@ -248,6 +251,10 @@ std::function<bool()> CatchStopRequests()
     return [] { return g_stopRequested.load(); };
 }
 
-void StoppedSafely() { ::SetEvent(Stopped().Get()); }
+void StoppedSafely(int exitStatus)
+{
+    g_exitStatus = exitStatus;
+    ::SetEvent(Stopped().Get());
+}
 
 } // namespace flash

@@ -40,4 +40,78 @@ TEST(FlashUtility, FirmwareForAnotherModelIsRefusedAndNothingIsWritten)
     EXPECT_TRUE(Says(Flash("VD4-NW.bin"), "running firmware 1.00"));
 }
 
+// The text of another process's console screen, read through that console.
+std::string ConsoleText(DWORD processId)
+{
+    ::FreeConsole();
+    if (!::AttachConsole(processId))
+        return {};
+    HANDLE screen = ::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+    std::string text(80 * 50, ' ');
+    DWORD got = 0;
+    if (screen != INVALID_HANDLE_VALUE) {
+        ::ReadConsoleOutputCharacterA(screen, text.data(), static_cast<DWORD>(text.size()), COORD{0, 0}, &got);
+        ::CloseHandle(screen);
+    }
+    ::FreeConsole();
+    text.resize(got);
+    return text;
+}
+
+// clRFU.exe in a console window of its own, at 9,600 bit/s (the image takes long enough to
+// stop it in the middle), once it writes the image.
+class FlashInItsConsole {
+public:
+    FlashInItsConsole()
+    {
+        std::string commandLine = "\"" + m_bin + "\\clRFU.exe\" VD4-NW.bin -v -s 3:9600 -cl coldload.bin -pb pilot.bin";
+        STARTUPINFOA startup {};
+        startup.cb = sizeof startup;
+        m_started = ::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                                     CREATE_NEW_CONSOLE | CREATE_NEW_PROCESS_GROUP, nullptr, m_bin.c_str(), &startup,
+                                     &m_process) != FALSE;
+        m_writing = m_started && WaitUntil([&] {
+            return ConsoleText(m_process.dwProcessId).find("Writing VD4-NW.bin") != std::string::npos;
+        });
+    }
+    ~FlashInItsConsole()
+    {
+        if (m_started) {
+            ::TerminateProcess(m_process.hProcess, 1);
+            ::WaitForSingleObject(m_process.hProcess, INFINITE);
+            ::CloseHandle(m_process.hProcess);
+            ::CloseHandle(m_process.hThread);
+        }
+    }
+    FlashInItsConsole(const FlashInItsConsole&) = delete;
+    FlashInItsConsole& operator=(const FlashInItsConsole&) = delete;
+
+    bool Writing() const { return m_writing; }
+    DWORD ExitStatus() const
+    {
+        ::WaitForSingleObject(m_process.hProcess, INFINITE);
+        DWORD status = 0;
+        ::GetExitCodeProcess(m_process.hProcess, &status);
+        return status;
+    }
+
+private:
+    std::string m_bin = WinePath(VDFLASH_PROGRAM_DIR) + "\\bin";
+    PROCESS_INFORMATION m_process {};
+    bool m_started = false;
+    bool m_writing = false;
+};
+
+TEST(FlashUtility, ClosingItsConsoleWindowLeavesTheOldFirmwareBootable)
+{
+    FlashInItsConsole flash;
+    ASSERT_TRUE(flash.Writing());
+    HWND console = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (console = VisibleWindow("clRFU.exe", true)) != nullptr; }));
+    ::PostMessageA(console, WM_SYSCOMMAND, SC_CLOSE, 0);
+    flash.ExitStatus(); // Wine ends the window's processes itself: the status is not clRFU's
+    EXPECT_TRUE(Says(Flash("VD4-NW.bin"), "running firmware 1.00"));
+}
+
 } // namespace
