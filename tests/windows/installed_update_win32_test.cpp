@@ -23,26 +23,11 @@ std::string SimulatorLog()
     return log ? ReadFile(WinePath(log)) : std::string();
 }
 
-long RunToEnd(std::string commandLine)
-{
-    STARTUPINFOA startup {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process {};
-    if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return -1;
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    ::GetExitCodeProcess(process.hProcess, &code);
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(process.hThread);
-    return static_cast<long>(code);
-}
-
 TEST(InstalledUpdate, TheSimulatedVandrelBootsTheNewFirmware)
 {
     ASSERT_NE(SimulatorLog().find("Vandrel4 Network booted firmware 1.00"), std::string::npos) << SimulatorLog();
     ClearSettings();
-    ASSERT_EQ(RunToEnd("\"" + WinePath(VDFLASH_INSTALLER) + "\" /S"), 0);
+    ASSERT_EQ(RunCapturing("\"" + WinePath(VDFLASH_INSTALLER) + "\" /S").exitCode, 0);
     const fs::path folder = fs::path(std::getenv("LOCALAPPDATA")) / "Programs" / "VDFlash";
     ASSERT_TRUE(fs::exists(folder / "bin" / "clRFU.exe"));
 
