@@ -1,7 +1,6 @@
-// The serial port and the console on Windows: COMn is \\.\COMn opened with no sharing, so
-// a port that another program holds is refused; the line is set up through DCB and
-// COMMTIMEOUTS and set back as it was when the line goes. Ctrl+C, Ctrl+Break and closing
-// the console window are stop requests (SetConsoleCtrlHandler).
+// The serial port on Windows: COMn is \\.\COMn opened with no sharing, so a port that
+// another program holds is refused; the line is set up through DCB and COMMTIMEOUTS and
+// set back as it was when the line goes.
 
 #include "port_claim.h"
 
@@ -12,8 +11,6 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-
-#include <atomic>
 
 namespace flash {
 
@@ -147,44 +144,6 @@ std::string Reason(DWORD error)
     }
 }
 
-std::atomic<bool> g_stopRequested {false};
-std::atomic<int> g_exitStatus {kCancelled};
-
-// Set once the update has ended; it lives as long as the process.
-class StoppedEvent {
-public:
-    StoppedEvent() : m_event(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
-    ~StoppedEvent()
-    {
-        if (m_event)
-            ::CloseHandle(m_event);
-    }
-    StoppedEvent(const StoppedEvent&) = delete;
-    StoppedEvent& operator=(const StoppedEvent&) = delete;
-    HANDLE Get() const { return m_event; }
-
-private:
-    HANDLE m_event;
-};
-
-StoppedEvent& Stopped()
-{
-    static StoppedEvent event;
-    return event;
-}
-
-BOOL WINAPI OnConsoleEvent(DWORD event)
-{
-    g_stopRequested = true;
-    // The system ends the process as soon as this returns from a closed window: first let
-    // the update stop where the old firmware still boots, then end with its status.
-    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
-        ::WaitForSingleObject(Stopped().Get(), 4500);
-        ::ExitProcess(static_cast<UINT>(g_exitStatus.load()));
-    }
-    return TRUE;
-}
-
 } // namespace
 
 bool IsSupportedRate(int baud)
@@ -242,19 +201,6 @@ PortClaim ClaimPort(int port, int baud)
     else
         claim.line = std::move(comm);
     return claim;
-}
-
-std::function<bool()> CatchStopRequests()
-{
-    Stopped();
-    ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-    return [] { return g_stopRequested.load(); };
-}
-
-void StoppedSafely(int exitStatus)
-{
-    g_exitStatus = exitStatus;
-    ::SetEvent(Stopped().Get());
 }
 
 } // namespace flash
