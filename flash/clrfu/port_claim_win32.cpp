@@ -3,14 +3,7 @@
 // set back as it was when the line goes.
 
 #include "port_claim.h"
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "win32_api.h"
 
 namespace flash {
 

@@ -2,14 +2,7 @@
 // (SetConsoleCtrlHandler).
 
 #include "port_claim.h"
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "win32_api.h"
 
 #include <atomic>
 
