@@ -4,19 +4,11 @@
 #include "flasher.h"
 #include "image_file.h"
 #include "options.h"
-#include "serial_port_line.h"
-#include "system/com_port_map.h"
-#include "system/process_identity.h"
-#include "system/serial_line.h"
+#include "port_claim.h"
 
-#include <csignal>
 #include <iostream>
 
 namespace {
-
-volatile std::sig_atomic_t g_stopRequested = 0;
-
-void RequestStop(int) { g_stopRequested = 1; }
 
 bool LoadImage(const std::string& path, flash::ImageKind kind, flash::Image& image)
 {
@@ -56,23 +48,20 @@ int main(int argc, char** argv)
               << flash::PrintableText(job.firmware.header.version) << ", " << job.firmware.payload.size() << " bytes\n";
 
     const std::string portName = "COM" + std::to_string(options->port);
-    const std::string device = sys::ComPortMapOfThisProcess(sys::UserConfigHome()).DevicePath(options->port);
-    if (device.empty()) {
-        std::cout << "clRFU: " << portName << " stands for no serial device here\n";
+    const flash::PortClaim port = flash::ClaimPort(options->port, options->baud);
+    if (port.device.empty()) {
+        std::cout << "clRFU: " << portName << " " << port.error << "\n";
         return flash::kPortUnusable;
     }
-    sys::SerialLine line = sys::SerialLine::Claim(device, options->baud, error);
-    if (!line.IsOpen()) {
-        std::cout << "clRFU: " << portName << " (" << device << ") cannot be used: " << error << "\n";
+    if (!port.line) {
+        std::cout << "clRFU: " << portName << " (" << port.device << ") cannot be used: " << port.error << "\n";
         return flash::kPortUnusable;
     }
-    std::cout << "Port " << portName << " (" << device << ") at " << options->baud << " bit/s, 8N1\n";
+    std::cout << "Port " << portName << " (" << port.device << ") at " << options->baud << " bit/s, 8N1\n";
 
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        std::signal(signal, RequestStop);
-    std::signal(SIGPIPE, SIG_IGN);
-    flash::SerialPortLine link(line);
     const flash::SteadyClock clock;
-    flash::Flasher flasher(link, clock, std::cout, [] { return g_stopRequested != 0; });
-    return flasher.Run(job);
+    flash::Flasher flasher(*port.line, clock, std::cout, flash::CatchStopRequests());
+    const int result = flasher.Run(job);
+    flash::StoppedSafely(result);
+    return result;
 }

@@ -1,6 +1,6 @@
 #include "options.h"
 
-#include "system/serial_line.h"
+#include "port_claim.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -60,7 +60,7 @@ std::optional<FlashOptions> ParseOptions(int argc, const char* const* argv, std:
                 error = "-s wants PORT:BAUD, such as 3:57600, not " + *given;
                 return std::nullopt;
             }
-            if (!sys::SerialLine::IsSupportedRate(options.baud)) {
+            if (!flash::IsSupportedRate(options.baud)) {
                 error = std::to_string(options.baud) + " bit/s is not a rate this utility can set";
                 return std::nullopt;
             }

@@ -23,22 +23,6 @@ std::string Environment(const char* name)
     return value ? value : "";
 }
 
-// Runs a program to its end; its exit code, or -1 if it cannot start.
-long RunToEnd(std::string commandLine)
-{
-    STARTUPINFOA startup {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process {};
-    if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return -1;
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    ::GetExitCodeProcess(process.hProcess, &code);
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(process.hThread);
-    return static_cast<long>(code);
-}
-
 std::string RegistryText(HKEY root, const char* key, const char* name)
 {
     char text[512] = {};
@@ -63,7 +47,7 @@ TEST(Installer, InstallsForTheUserAloneAndUninstallsAllButTheSettings)
     const fs::path shortcut = fs::path(Environment("APPDATA")) / "Microsoft\\Windows\\Start Menu\\Programs\\VDFlash.lnk";
     ASSERT_FALSE(fs::exists(folder));
 
-    ASSERT_EQ(RunToEnd("\"" + WinePath(VDFLASH_INSTALLER) + "\" /S"), 0);
+    ASSERT_EQ(RunCapturing("\"" + WinePath(VDFLASH_INSTALLER) + "\" /S").exitCode, 0);
     EXPECT_TRUE(fs::exists(folder / "VDFlash.exe"));
     for (const char* file : {"Version.txt", "VD3-Plus.bin", "VD6-NW.bin", "coldload.bin", "pilot.bin"})
         EXPECT_TRUE(fs::exists(folder / "bin" / file)) << file;
@@ -78,7 +62,7 @@ TEST(Installer, InstallsForTheUserAloneAndUninstallsAllButTheSettings)
     std::ofstream(folder / "bin" / "VDFlash.bat") << "echo off\r\n";
 
     // The uninstaller runs on from a copy of itself: wait for what it does.
-    ASSERT_EQ(RunToEnd(uninstall + " /S"), 0);
+    ASSERT_EQ(RunCapturing(uninstall + " /S").exitCode, 0);
     EXPECT_TRUE(WaitUntil([&] { return !fs::exists(folder); }));
     EXPECT_FALSE(fs::exists(shortcut));
     EXPECT_TRUE(WaitUntil([] { return !KeyExists(HKEY_CURRENT_USER, kUninstallKey); }));

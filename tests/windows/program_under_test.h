@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 // A path of the build (a Unix path) as Windows programs under Wine reach it.
 inline std::string WinePath(std::string unixPath)
@@ -63,17 +64,12 @@ inline HWND VisibleWindow(const std::string& caption, bool endsWith = false)
 // The text of a message box: its static text control.
 inline std::string MessageBoxText(HWND box) { return TextOf(::GetDlgItem(box, 0xFFFF)); }
 
-class ProgramUnderTest {
+// VDFlash.exe started as a user's double click starts it: its full path, in quotes, and no
+// console of the starter's. Ended by force if the test does not end it.
+class StartedProgram {
 public:
-    ProgramUnderTest(const std::string& builtProgramDir, const std::string& flashUtility)
-    {
-        namespace fs = std::filesystem;
-        fs::copy_file(fs::path(builtProgramDir) / "VDFlash.exe", m_folder.Path() / "VDFlash.exe");
-        fs::create_directories(m_folder.Path() / "bin");
-        fs::copy_file(fs::path(builtProgramDir) / "bin" / "Version.txt", m_folder.Path() / "bin" / "Version.txt");
-        fs::copy_file(flashUtility, m_folder.Path() / "bin" / "clRFU.exe");
-    }
-    ~ProgramUnderTest()
+    StartedProgram() = default;
+    ~StartedProgram()
     {
         if (m_process.hProcess) {
             ::TerminateProcess(m_process.hProcess, 1);
@@ -82,27 +78,137 @@ public:
             ::CloseHandle(m_process.hThread);
         }
     }
-    ProgramUnderTest(const ProgramUnderTest&) = delete;
-    ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
 
-    std::string Folder() const { return m_folder.String(); }
-    std::string Bin() const { return m_folder / "bin"; }
-
-    // Starts the program as a user's double click does: its full path, in quotes, and no
-    // console of this process's.
-    bool Start()
+    bool Start(const std::string& executable)
     {
         std::string commandLine(1, '"');
-        commandLine.append(m_folder / "VDFlash.exe").push_back('"');
+        commandLine.append(executable).push_back('"');
         STARTUPINFOA startup {};
         startup.cb = sizeof startup;
-        return ::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &startup,
-                                &m_process) != FALSE;
+        return ::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                                &startup, &m_process) != FALSE;
     }
     // True when the program has ended by itself.
     bool Ended() const { return ::WaitForSingleObject(m_process.hProcess, 0) == WAIT_OBJECT_0; }
 
 private:
-    TempDir m_folder;
     PROCESS_INFORMATION m_process {};
 };
+
+// The built program folder, copied for one test, with a flash utility of the test's own.
+class ProgramFolderCopy {
+public:
+    ProgramFolderCopy(const std::string& builtProgramDir, const std::string& flashUtility)
+    {
+        namespace fs = std::filesystem;
+        fs::copy_file(fs::path(builtProgramDir) / "VDFlash.exe", m_folder.Path() / "VDFlash.exe");
+        fs::create_directories(m_folder.Path() / "bin");
+        fs::copy_file(fs::path(builtProgramDir) / "bin" / "Version.txt", m_folder.Path() / "bin" / "Version.txt");
+        fs::copy_file(flashUtility, m_folder.Path() / "bin" / "clRFU.exe");
+    }
+    std::string Executable() const { return m_folder / "VDFlash.exe"; }
+    std::string Bin() const { return m_folder / "bin"; }
+
+private:
+    TempDir m_folder;
+};
+
+// One update driven through the windows of a running VDFlash, as a user would: the
+// choices, Update, Yes twice; then flashed() is waited for while the script's console
+// window shows, a key answers its pause, and the notice is answered.
+struct UpdateRun {
+    UpdateRun(int model, int port, int baud, std::string boxCaption, std::function<bool()> flashDone)
+        : modelRadio(model), portRadio(port), baudRadio(baud), caption(std::move(boxCaption)), flashed(std::move(flashDone))
+    {
+    }
+
+    int modelRadio, portRadio, baudRadio;
+    std::string caption; // of the run's message boxes
+    std::function<bool()> flashed;
+
+    std::vector<std::string> boxTexts; // the confirmations and the notice, in order
+    bool dialogHiddenWhileRunning = false;
+
+    // Waits for a message box of the run and answers it with the button given.
+    bool Answer(int button)
+    {
+        HWND box = nullptr;
+        if (!WaitUntil([&] { return (box = VisibleWindow(caption)) != nullptr; }))
+            return false;
+        boxTexts.push_back(MessageBoxText(box));
+        ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        return WaitUntil([&] { return !::IsWindow(box); });
+    }
+
+    // True when the run got through to the notice and the dialog is back.
+    bool Drive(HWND main)
+    {
+        for (int radio : {modelRadio, portRadio, baudRadio})
+            ::PostMessageA(::GetDlgItem(main, radio), BM_CLICK, 0, 0);
+        HWND update = ::GetDlgItem(main, 1020);
+        if (!WaitUntil([&] {
+                return ::IsWindowEnabled(update) && ::SendMessageA(::GetDlgItem(main, portRadio), BM_GETCHECK, 0, 0) == BST_CHECKED &&
+                       ::SendMessageA(::GetDlgItem(main, baudRadio), BM_GETCHECK, 0, 0) == BST_CHECKED;
+            }))
+            return false;
+        ::PostMessageA(update, BM_CLICK, 0, 0);
+        if (!Answer(IDYES) || !Answer(IDYES))
+            return false;
+        HWND console = nullptr;
+        if (!WaitUntil([&] { return (console = VisibleWindow("VDFlash.bat", true)) != nullptr; }))
+            return false;
+        dialogHiddenWhileRunning = !::IsWindowVisible(main);
+        if (!WaitUntil(flashed))
+            return false;
+        // The script now waits at its pause for a key.
+        ::PostMessageA(console, WM_KEYDOWN, VK_SPACE, 0x00390001);
+        ::PostMessageA(console, WM_CHAR, ' ', 0x00390001);
+        ::PostMessageA(console, WM_KEYUP, VK_SPACE, 0xC0390001);
+        return Answer(IDOK) && ::IsWindowVisible(main);
+    }
+};
+
+// A command-line program run to its end, in directory (null: this one's), with what it
+// printed and its exit code (-1 if it could not start).
+struct Ran {
+    long exitCode = -1;
+    std::string output;
+};
+
+inline Ran RunCapturing(std::string commandLine, const char* directory = nullptr)
+{
+    Ran ran;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+        return ran;
+    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    PROCESS_INFORMATION process {};
+    const BOOL started = ::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                          directory, &startup, &process);
+    ::CloseHandle(writeEnd);
+    char buffer[512];
+    DWORD got = 0;
+    while (started && ::ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        ran.output.append(buffer, got);
+    ::CloseHandle(readEnd);
+    if (started) {
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        ::GetExitCodeProcess(process.hProcess, &code);
+        ran.exitCode = static_cast<long>(code);
+        ::CloseHandle(process.hProcess);
+        ::CloseHandle(process.hThread);
+    }
+    return ran;
+}
+
+// The program's settings as `reg query` lists them.
+inline std::string ListedSettings() { return RunCapturing("reg query \"HKCU\\software\\Korventa Systems\\VDFlash\\Settings\"").output; }

@@ -1,7 +1,7 @@
 // One whole update through the built VDFlash.exe, driven from this process by its windows:
-// the two confirmations, the script run by the system's command interpreter in a console
-// window, a stand-in flash utility that records what it was given, the notice, and what
-// stays behind in the registry and the bin folder.
+// the About item of its system menu, the two confirmations, the script run by the
+// system's command interpreter in a console window, a stand-in flash utility that records
+// what it was given, the notice, and what stays behind in the registry and the bin folder.
 
 #include "program_under_test.h"
 #include "resources/resource.h"
@@ -15,40 +15,6 @@
 
 namespace {
 
-const std::string kMainCaption = "VDFlash Utility for Vandrel Firmware Ver 1.06";
-const std::string kUpdateCaption = "Vandrel4 Network Update";
-
-// The output of a command-line program, run to its end.
-std::string OutputOf(std::string commandLine)
-{
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0))
-        return {};
-    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    PROCESS_INFORMATION process {};
-    const BOOL started = ::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                          nullptr, &startup, &process);
-    ::CloseHandle(writeEnd);
-    std::string output;
-    char buffer[512];
-    DWORD got = 0;
-    while (started && ::ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        output.append(buffer, got);
-    ::CloseHandle(readEnd);
-    if (started) {
-        ::WaitForSingleObject(process.hProcess, INFINITE);
-        ::CloseHandle(process.hProcess);
-        ::CloseHandle(process.hThread);
-    }
-    return output;
-}
-
 class UpdateEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -58,27 +24,15 @@ protected:
     }
     void TearDown() override { ClearSettings(); }
 
-    ProgramUnderTest program{WinePath(VDFLASH_PROGRAM_DIR), WinePath(STAND_IN_FLASH)};
-
-    // Waits for a message box of the update run and answers it with the button given.
-    std::string Answer(int button)
-    {
-        HWND box = nullptr;
-        EXPECT_TRUE(WaitUntil([&] { return (box = VisibleWindow(kUpdateCaption)) != nullptr; }));
-        if (!box)
-            return {};
-        const std::string text = MessageBoxText(box);
-        ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
-        EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
-        return text;
-    }
+    ProgramFolderCopy folder{WinePath(VDFLASH_PROGRAM_DIR), WinePath(STAND_IN_FLASH)};
+    StartedProgram program;
 };
 
 TEST_F(UpdateEndToEnd, RunsTheScriptInAConsoleAndCleansUpAfterIt)
 {
-    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Start(folder.Executable()));
     HWND main = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (main = VisibleWindow(kMainCaption)) != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return (main = VisibleWindow("VDFlash Utility for Vandrel Firmware Ver 1.06")) != nullptr; }));
     HWND com4 = ::GetDlgItem(main, IDC_COM1 + 3);
     ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(com4) && ::SendMessageA(com4, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
 
@@ -89,29 +43,15 @@ TEST_F(UpdateEndToEnd, RunsTheScriptInAConsoleAndCleansUpAfterIt)
     ::PostMessageA(about, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(about); }));
 
-    ::PostMessageA(::GetDlgItem(main, IDC_MODEL_FIRST + 3), BM_CLICK, 0, 0);
-    ::PostMessageA(::GetDlgItem(main, IDC_BAUD_57600), BM_CLICK, 0, 0);
-    HWND update = ::GetDlgItem(main, IDC_UPDATE);
-    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(update) != FALSE; }));
-    ::PostMessageA(update, BM_CLICK, 0, 0);
-
-    EXPECT_EQ(Answer(IDYES), FirstConfirmationText("Vandrel4 Network", "1.06", 4, 57600).Str());
-    EXPECT_EQ(Answer(IDYES), SecondConfirmationText("Vandrel4 Network").Str());
-
-    // The script runs in a console window of its own while the dialog is hidden.
-    HWND console = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (console = VisibleWindow("VDFlash.bat", true)) != nullptr; }));
-    EXPECT_FALSE(::IsWindowVisible(main));
-    const std::string record = program.Bin() + "\\flash-record.txt";
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(record); }));
-    // The flash utility has run; the script waits at its pause for a key.
-    ::PostMessageA(console, WM_KEYDOWN, VK_SPACE, 0x00390001);
-    ::PostMessageA(console, WM_CHAR, ' ', 0x00390001);
-    ::PostMessageA(console, WM_KEYUP, VK_SPACE, 0xC0390001);
-
-    EXPECT_EQ(Answer(IDOK), CompletionNoticeText().Str());
-    EXPECT_TRUE(::IsWindowVisible(main));
-    EXPECT_FALSE(std::filesystem::exists(program.Bin() + "\\VDFlash.bat"));
+    const std::string record = folder.Bin() + "\\flash-record.txt";
+    UpdateRun run{IDC_MODEL_FIRST + 3, IDC_COM1 + 3, IDC_BAUD_57600, "Vandrel4 Network Update",
+                  [&] { return std::filesystem::exists(record); }};
+    ASSERT_TRUE(run.Drive(main));
+    EXPECT_TRUE(run.dialogHiddenWhileRunning);
+    EXPECT_EQ(run.boxTexts, (std::vector<std::string>{FirstConfirmationText("Vandrel4 Network", "1.06", 4, 57600).Str(),
+                                                      SecondConfirmationText("Vandrel4 Network").Str(),
+                                                      CompletionNoticeText().Str()}));
+    EXPECT_FALSE(std::filesystem::exists(folder.Bin() + "\\VDFlash.bat"));
 
     ::PostMessageA(main, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_TRUE(WaitUntil([&] { return program.Ended(); }));
@@ -124,7 +64,7 @@ TEST_F(UpdateEndToEnd, RunsTheScriptInAConsoleAndCleansUpAfterIt)
         << seen.substr(0, lineEnd);
     EXPECT_EQ(seen.substr(lineEnd + 1), UpdateScriptBytes("Vandrel4 Network", "VD4-NW", 4, 57600).Str());
 
-    const std::string settings = OutputOf("reg query \"HKCU\\software\\Korventa Systems\\VDFlash\\Settings\"");
+    const std::string settings = ListedSettings();
     EXPECT_NE(settings.find("ComPort    REG_DWORD    0x4"), std::string::npos) << settings;
     EXPECT_NE(settings.find("Baud    REG_DWORD    0xe100"), std::string::npos) << settings;
 }

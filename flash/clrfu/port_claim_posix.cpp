@@ -1,0 +1,62 @@
+// The serial port and the terminal on POSIX systems: COMn is the device the COM map names,
+// claimed with exclusive mode, an flock and a lock file; SIGINT, SIGTERM and SIGHUP (the
+// console window closed) are stop requests.
+
+#include "port_claim.h"
+
+#include "serial_port_line.h"
+#include "system/com_port_map.h"
+#include "system/process_identity.h"
+#include "system/serial_line.h"
+
+#include <csignal>
+
+namespace flash {
+
+namespace {
+
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+void RequestStop(int) { g_stopRequested = 1; }
+
+// The claimed port and the line over it, as one.
+class ClaimedLine final : public Line {
+public:
+    explicit ClaimedLine(sys::SerialLine port) : m_port(std::move(port)), m_line(m_port) {}
+    bool Write(const std::string& bytes) override { return m_line.Write(bytes); }
+    std::string Read(int timeoutMs, bool& failed) override { return m_line.Read(timeoutMs, failed); }
+
+private:
+    sys::SerialLine m_port;
+    SerialPortLine m_line;
+};
+
+} // namespace
+
+bool IsSupportedRate(int baud) { return sys::SerialLine::IsSupportedRate(baud); }
+
+PortClaim ClaimPort(int port, int baud)
+{
+    PortClaim claim;
+    claim.device = sys::ComPortMapOfThisProcess(sys::UserConfigHome()).DevicePath(port);
+    if (claim.device.empty()) {
+        claim.error = "stands for no serial device here";
+        return claim;
+    }
+    sys::SerialLine line = sys::SerialLine::Claim(claim.device, baud, claim.error);
+    if (line.IsOpen())
+        claim.line = std::make_unique<ClaimedLine>(std::move(line));
+    return claim;
+}
+
+std::function<bool()> CatchStopRequests()
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, RequestStop);
+    std::signal(SIGPIPE, SIG_IGN);
+    return [] { return g_stopRequested != 0; };
+}
+
+void StoppedSafely(int) {}
+
+} // namespace flash

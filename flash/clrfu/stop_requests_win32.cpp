@@ -1,0 +1,66 @@
+// Stop requests on Windows: Ctrl+C, Ctrl+Break and closing the console window
+// (SetConsoleCtrlHandler).
+
+#include "port_claim.h"
+#include "win32_api.h"
+
+#include <atomic>
+
+namespace flash {
+
+namespace {
+
+std::atomic<bool> g_stopRequested {false};
+std::atomic<int> g_exitStatus {kCancelled};
+
+// Set once the update has ended; it lives as long as the process.
+class StoppedEvent {
+public:
+    StoppedEvent() : m_event(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+    ~StoppedEvent()
+    {
+        if (m_event)
+            ::CloseHandle(m_event);
+    }
+    StoppedEvent(const StoppedEvent&) = delete;
+    StoppedEvent& operator=(const StoppedEvent&) = delete;
+    HANDLE Get() const { return m_event; }
+
+private:
+    HANDLE m_event;
+};
+
+StoppedEvent& Stopped()
+{
+    static StoppedEvent event;
+    return event;
+}
+
+BOOL WINAPI OnConsoleEvent(DWORD event)
+{
+    g_stopRequested = true;
+    // The system ends the process as soon as this returns from a closed window: first let
+    // the update stop where the old firmware still boots, then end with its status.
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+        ::WaitForSingleObject(Stopped().Get(), 4500);
+        ::ExitProcess(static_cast<UINT>(g_exitStatus.load()));
+    }
+    return TRUE;
+}
+
+} // namespace
+
+std::function<bool()> CatchStopRequests()
+{
+    Stopped();
+    ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+    return [] { return g_stopRequested.load(); };
+}
+
+void StoppedSafely(int exitStatus)
+{
+    g_exitStatus = exitStatus;
+    ::SetEvent(Stopped().Get());
+}
+
+} // namespace flash

@@ -1,0 +1,117 @@
+// clRFU.exe alone against the simulated Vandrel on COM3, with the faults that the
+// simulator's options make (with-vandrel-sim starts it so, one fault per run of this
+// program): each run ends with the new image verified or the old one bootable, and a
+// second run mends what the first left.
+
+#include "program_under_test.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// clRFU.exe in the built bin folder, as line 10 of the update script runs it.
+Ran Flash(const char* image)
+{
+    const std::string bin = WinePath(VDFLASH_PROGRAM_DIR) + "\\bin";
+    std::string commandLine = "\"" + bin + "\\clRFU.exe\"   ";
+    commandLine.append(image).append("  -v  -s 3:115200  -cl coldload.bin  -pb pilot.bin");
+    return RunCapturing(commandLine, bin.c_str());
+}
+
+bool Says(const Ran& run, const std::string& text) { return run.output.find(text) != std::string::npos; }
+
+TEST(FlashUtility, AFaultEndsWithTheNewImageOrTheOldOneBootable)
+{
+    const Ran first = Flash("VD4-NW.bin");
+    const Ran second = Flash("VD4-NW.bin");
+    // What the device runs when the second run finds it is what the first one left.
+    EXPECT_TRUE(Says(second, first.exitCode == 0 ? "running firmware 1.06" : "running firmware 1.00"))
+        << first.exitCode << "\n" << first.output << "\n" << second.output;
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_TRUE(Says(second, "Update successful: the Vandrel4 Network now has firmware 1.06.")) << second.output;
+}
+
+TEST(FlashUtility, FirmwareForAnotherModelIsRefusedAndNothingIsWritten)
+{
+    // The simulator is a Vandrel3 Plus.
+    const Ran run = Flash("VD4-NW.bin");
+    EXPECT_EQ(run.exitCode, 7) << run.output;
+    EXPECT_TRUE(Says(run, "but the device is a Vandrel3 Plus; nothing was written")) << run.output;
+    EXPECT_TRUE(Says(Flash("VD4-NW.bin"), "running firmware 1.00"));
+}
+
+// The text of another process's console screen, read through that console.
+std::string ConsoleText(DWORD processId)
+{
+    ::FreeConsole();
+    if (!::AttachConsole(processId))
+        return {};
+    HANDLE screen = ::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+    std::string text(80 * 50, ' ');
+    DWORD got = 0;
+    if (screen != INVALID_HANDLE_VALUE) {
+        ::ReadConsoleOutputCharacterA(screen, text.data(), static_cast<DWORD>(text.size()), COORD{0, 0}, &got);
+        ::CloseHandle(screen);
+    }
+    ::FreeConsole();
+    text.resize(got);
+    return text;
+}
+
+// clRFU.exe in a console window of its own, at 9,600 bit/s (the image takes long enough to
+// stop it in the middle), once it writes the image.
+class FlashInItsConsole {
+public:
+    FlashInItsConsole()
+    {
+        std::string commandLine = "\"" + m_bin + "\\clRFU.exe\" VD4-NW.bin -v -s 3:9600 -cl coldload.bin -pb pilot.bin";
+        STARTUPINFOA startup {};
+        startup.cb = sizeof startup;
+        m_started = ::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                                     CREATE_NEW_CONSOLE | CREATE_NEW_PROCESS_GROUP, nullptr, m_bin.c_str(), &startup,
+                                     &m_process) != FALSE;
+        m_writing = m_started && WaitUntil([&] {
+            return ConsoleText(m_process.dwProcessId).find("Writing VD4-NW.bin") != std::string::npos;
+        });
+    }
+    ~FlashInItsConsole()
+    {
+        if (m_started) {
+            ::TerminateProcess(m_process.hProcess, 1);
+            ::WaitForSingleObject(m_process.hProcess, INFINITE);
+            ::CloseHandle(m_process.hProcess);
+            ::CloseHandle(m_process.hThread);
+        }
+    }
+    FlashInItsConsole(const FlashInItsConsole&) = delete;
+    FlashInItsConsole& operator=(const FlashInItsConsole&) = delete;
+
+    bool Writing() const { return m_writing; }
+    DWORD ExitStatus() const
+    {
+        ::WaitForSingleObject(m_process.hProcess, INFINITE);
+        DWORD status = 0;
+        ::GetExitCodeProcess(m_process.hProcess, &status);
+        return status;
+    }
+
+private:
+    std::string m_bin = WinePath(VDFLASH_PROGRAM_DIR) + "\\bin";
+    PROCESS_INFORMATION m_process {};
+    bool m_started = false;
+    bool m_writing = false;
+};
+
+TEST(FlashUtility, ClosingItsConsoleWindowLeavesTheOldFirmwareBootable)
+{
+    FlashInItsConsole flash;
+    ASSERT_TRUE(flash.Writing());
+    HWND console = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (console = VisibleWindow("clRFU.exe", true)) != nullptr; }));
+    ::PostMessageA(console, WM_SYSCOMMAND, SC_CLOSE, 0);
+    flash.ExitStatus(); // Wine ends the window's processes itself: the status is not clRFU's
+    EXPECT_TRUE(Says(Flash("VD4-NW.bin"), "running firmware 1.00"));
+}
+
+} // namespace
