@@ -16,3 +16,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The MinGW runtime linked in: a program folder needs no DLL beside the executables.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+# zlib (for clRFU.exe) as its static archive, for the same reason.
+set(ZLIB_USE_STATIC_LIBS ON)
