@@ -131,7 +131,7 @@ Run Update(const flash::FlashJob& job, int baud)
     flash::SerialPortLine link(line);
     std::ostringstream out;
     const flash::SteadyClock clock;
-    flash::Flasher flasher(link, clock, out, [] { return false; });
+    flash::Flasher flasher(link, clock, out, out, [] { return false; });
     flash::FlashJob thisJob = job;
     thisJob.baud = baud;
     Run run{{}, flasher.Run(thisJob)};

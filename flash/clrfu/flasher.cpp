@@ -57,8 +57,8 @@ struct Flasher::Sending {
     TransferFigures figures;
 };
 
-Flasher::Flasher(Line& line, const Clock& clock, std::ostream& out, std::function<bool()> cancelled)
-    : m_line(line), m_clock(clock), m_out(out), m_cancelled(std::move(cancelled))
+Flasher::Flasher(Line& line, const Clock& clock, std::ostream& out, std::ostream& errors, std::function<bool()> cancelled)
+    : m_line(line), m_clock(clock), m_out(out), m_errors(errors), m_cancelled(std::move(cancelled))
 {
 }
 
@@ -99,19 +99,22 @@ int Flasher::NoAnswer(int code, const std::string& message)
 
 int Flasher::Fail(int code, const std::string& message)
 {
-    m_out << "\nclRFU: " << message << "\n";
+    m_out << "\n"; // ends a line of progress
     m_out.flush();
+    m_errors << "clRFU: " << message << "\n";
+    m_errors.flush();
+    m_report.result = message;
     return code;
 }
 
-std::optional<Frame> Flasher::Await(std::uint16_t sequence, FrameType answer, Clock::Time deadline)
+std::optional<Frame> Flasher::Await(std::uint16_t sequence, FrameType answer, Clock::Time deadline, bool stoppable)
 {
     for (bool late = false;; ) {
         while (const std::optional<Frame> frame = m_parser.Next()) {
             if (frame->sequence == sequence && (frame->type == answer || frame->type == FrameType::Refused))
                 return frame;
         }
-        if (late)
+        if (late || (stoppable && m_cancelled()))
             return std::nullopt;
         // Past the deadline, what has come meanwhile is still looked at, once.
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - m_clock.Now()).count();
@@ -123,15 +126,17 @@ std::optional<Frame> Flasher::Await(std::uint16_t sequence, FrameType answer, Cl
     }
 }
 
-std::optional<Frame> Flasher::Request(FrameType type, const std::string& payload, FrameType answer, int attempts)
+std::optional<Frame> Flasher::Request(FrameType type, const std::string& payload, FrameType answer, int attempts,
+                                      bool stoppable)
 {
     const std::uint16_t sequence = ++m_controlSequence;
     const std::string bytes = EncodeFrame({type, sequence, payload});
-    for (int attempt = 0; attempt < attempts && !m_lineFailed && !m_cancelled(); ++attempt) {
+    for (int attempt = 0; attempt < attempts && !m_lineFailed && !(stoppable && m_cancelled()); ++attempt) {
         const Clock::Time due = Send(bytes);
         if (m_lineFailed)
             break;
-        if (std::optional<Frame> reply = Await(sequence, answer, due + kAnswerMargin + 2 * LineTime(kFrameOverhead + kIdentSize)))
+        const Clock::Time deadline = due + kAnswerMargin + 2 * LineTime(kFrameOverhead + kIdentSize);
+        if (std::optional<Frame> reply = Await(sequence, answer, deadline, stoppable))
             return reply;
     }
     return std::nullopt;
@@ -273,9 +278,11 @@ int Flasher::Find(const FlashJob& job, Ident& ident)
     if (ident.stage > Stage::Pilot)
         return Fail(kRefused, "the device says it runs stage " + std::to_string(static_cast<int>(ident.stage)) +
                                   ", which this utility does not know; nothing was written");
-    m_out << "found " << ModelName(ident.model) << ", running firmware "
-          << (ident.runningVersion.empty() ? "(none)" : PrintableText(ident.runningVersion)) << ", flash "
-          << ident.flashSize / 1024 << " KiB\n";
+    m_report.model = ModelName(ident.model);
+    m_report.before = ident.runningVersion.empty() ? "(none)" : PrintableText(ident.runningVersion);
+    m_report.after = m_report.before;
+    m_out << "found " << m_report.model << ", running firmware " << m_report.before << ", flash " << ident.flashSize / 1024
+          << " KiB\n";
     if (ident.model != job.firmware.header.model)
         return Fail(kRefused, job.imageName + " is firmware for a " + ModelName(job.firmware.header.model) +
                                   ", but the device is a " + ModelName(ident.model) + "; nothing was written");
@@ -302,15 +309,24 @@ int Flasher::Finish(const FlashJob& job, const Ident& ident)
         m_out << "the image on the device matches\n";
     }
 
-    const std::optional<Frame> committed = Request(FrameType::Commit, {}, FrameType::Committed, kControlAttempts);
-    if (!committed)
-        return NoAnswer(kTransferFailed, "the device did not answer the request to boot the new image; it boots the old "
-                                         "image or the new one, whole either way");
+    if (m_cancelled())
+        return Fail(kCancelled, std::string("stopped") + kKeepsOld);
+    // Once the device is asked to boot the new image, a stop request waits for its answer:
+    // only the answer tells which image it boots.
+    const std::string version = PrintableText(job.firmware.header.version);
+    const std::optional<Frame> committed = Request(FrameType::Commit, {}, FrameType::Committed, kControlAttempts, false);
+    if (!committed) {
+        m_report.after = m_report.before + " or " + version;
+        return Fail(kTransferFailed, std::string(m_lineFailed ? "the serial line failed: " : "") +
+                                         "the device did not answer the request to boot the new image; it boots the "
+                                         "old image or the new one, whole either way");
+    }
     if (committed->type != FrameType::Committed)
         return Fail(kTransferFailed, "the device did not take the new image: " + RefusalText(*committed) + kKeepsOld);
     Send(EncodeFrame({FrameType::Reset, ++m_controlSequence, {}}));
-    m_out << "Update successful: the " << ModelName(ident.model) << " now has firmware "
-          << PrintableText(job.firmware.header.version) << ".\n";
+    m_report.after = version;
+    m_report.result = "update successful";
+    m_out << "Update successful: the " << ModelName(ident.model) << " now has firmware " << version << ".\n";
     m_out.flush();
     return kSuccess;
 }
@@ -319,6 +335,7 @@ int Flasher::Run(const FlashJob& job)
 {
     m_baud = job.baud;
     m_compress = job.compress;
+    m_report = {};
     Ident ident {};
     if (const int code = Find(job, ident))
         return code;

@@ -50,13 +50,23 @@ struct TransferFigures {
     double verifySeconds = 0;
 };
 
+// What a run learnt of the device, and how it ended, for the run log.
+struct DeviceReport {
+    std::string model;  // as the device names itself; empty when none answered
+    std::string before; // the firmware it booted when found ("(none)": none)
+    std::string after;  // what it boots as the run ends, as far as the run can tell
+    std::string result; // how the run ended, in its last message's words
+};
+
 class Flasher {
 public:
-    // cancelled is asked between frames; out receives the progress and the messages.
-    Flasher(Line& line, const Clock& clock, std::ostream& out, std::function<bool()> cancelled);
+    // cancelled is asked between frames and while an answer is awaited; out receives the
+    // progress and what the device says, errors why the run failed.
+    Flasher(Line& line, const Clock& clock, std::ostream& out, std::ostream& errors, std::function<bool()> cancelled);
 
     int Run(const FlashJob& job);
     const TransferFigures& Figures() const { return m_figures; }
+    const DeviceReport& Report() const { return m_report; }
 
 private:
     struct Sending;
@@ -64,8 +74,10 @@ private:
     Clock::Time Send(const std::string& frame);
     // Takes in what the device sends within the time; false when the line failed.
     bool Listen(int timeoutMs);
-    std::optional<Frame> Request(FrameType type, const std::string& payload, FrameType answer, int attempts);
-    std::optional<Frame> Await(std::uint16_t sequence, FrameType answer, Clock::Time deadline);
+    // A stoppable request gives up when the user asks to stop.
+    std::optional<Frame> Request(FrameType type, const std::string& payload, FrameType answer, int attempts,
+                                 bool stoppable = true);
+    std::optional<Frame> Await(std::uint16_t sequence, FrameType answer, Clock::Time deadline, bool stoppable);
     int Find(const FlashJob& job, Ident& ident);
     int SendObject(const Image& image, const std::string& label, bool showProgress);
     int Transfer(Sending& sending);
@@ -78,6 +90,7 @@ private:
     Line& m_line;
     const Clock& m_clock;
     std::ostream& m_out;
+    std::ostream& m_errors;
     std::function<bool()> m_cancelled;
     FrameParser m_parser;
     std::uint16_t m_controlSequence = 0x8000; // apart from the data frames' numbers
@@ -86,6 +99,7 @@ private:
     bool m_lineFailed = false;
     Clock::Time m_lineFreeAt {}; // when what was written so far has left on the line
     TransferFigures m_figures;
+    DeviceReport m_report;
 };
 
 } // namespace flash

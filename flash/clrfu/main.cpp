@@ -1,23 +1,57 @@
-// clRFU: writes a firmware image into a Vandrel over a serial port.
+// clRFU: writes a firmware image into a Vandrel over a serial port, and keeps a record of
+// every update in the user's run log.
 //   clRFU IMAGE -v -s PORT:BAUD -cl coldload.bin -pb pilot.bin
+//   clRFU --log [COUNT]
 
-#include "flasher.h"
-#include "image_file.h"
 #include "options.h"
 #include "port_claim.h"
+#include "run_log.h"
+#include "system/record_log.h"
+#include "update_run.h"
 
 #include <iostream>
 
 namespace {
 
-bool LoadImage(const std::string& path, flash::ImageKind kind, flash::Image& image)
+int ShowRunLog(int count)
 {
-    std::string error;
-    if (flash::LoadImageFile(path, kind, image, error))
-        return true;
-    std::cout << "clRFU: " << (kind == flash::ImageKind::Firmware ? "the firmware image" : flash::KindText(kind)) << " "
-              << path << " " << error << "; nothing was written\n";
-    return false;
+    const std::string path = flash::RunLogPath();
+    if (path.empty()) {
+        std::cerr << "clRFU: this system names no folder for the run log\n";
+        return flash::kUsage;
+    }
+    std::string records;
+    if (const int error = sys::ReadRecords(path, records, flash::kRecordEnd)) {
+        std::cerr << "clRFU: cannot read the run log " << path << ": " << sys::ErrorText(error) << "\n";
+        return flash::kUsage;
+    }
+    std::size_t total = 0;
+    const std::vector<std::string> last = flash::LastRecords(records, static_cast<std::size_t>(count), total);
+    if (total == 0) {
+        std::cout << "No run is recorded in " << path << " yet.\n";
+        return flash::kSuccess;
+    }
+    if (last.size() == total)
+        std::cout << (total == 1 ? "The one run" : "All " + std::to_string(total) + " runs");
+    else
+        std::cout << "The last " << last.size() << " of " << total << " runs";
+    std::cout << " recorded in " << path << ":\n\n";
+    for (const std::string& record : last)
+        std::cout << record;
+    return flash::kSuccess;
+}
+
+// Appends the run's record and names the log in the run's last line.
+void LogRun(const flash::RunRecord& record)
+{
+    const std::string path = flash::RunLogPath();
+    const std::string problem = flash::AppendToRunLog(path, record);
+    if (problem.empty()) {
+        std::cout << "This run is logged in " << path << "\n";
+        std::cout.flush();
+    } else {
+        std::cerr << "clRFU: this run is not logged" << (path.empty() ? "" : " in " + path) << ": " << problem << "\n";
+    }
 }
 
 } // namespace
@@ -27,41 +61,27 @@ int main(int argc, char** argv)
     std::string error;
     const std::optional<FlashOptions> options = ParseOptions(argc, argv, error);
     if (!options) {
-        std::cout << "clRFU: " << error << "\n" << Usage();
+        std::cerr << "clRFU: " << error << "\nTry 'clRFU --help'.\n";
         return flash::kUsage;
     }
     if (options->help) {
-        std::cout << "clRFU: writes a firmware image into a Vandrel over a serial port.\n" << Usage();
+        std::cout << Usage();
         return flash::kSuccess;
     }
-
-    flash::FlashJob job;
-    job.imageName = options->image;
-    job.verify = options->verify;
-    job.compress = options->compress;
-    job.baud = options->baud;
-    if (!LoadImage(options->image, flash::ImageKind::Firmware, job.firmware) ||
-        !LoadImage(options->coldLoader, flash::ImageKind::ColdLoader, job.coldLoader) ||
-        !LoadImage(options->pilotLoader, flash::ImageKind::PilotLoader, job.pilotLoader))
-        return flash::kBadFile;
-    std::cout << "Image " << options->image << ": " << flash::ModelName(job.firmware.header.model) << " firmware "
-              << flash::PrintableText(job.firmware.header.version) << ", " << job.firmware.payload.size() << " bytes\n";
-
-    const std::string portName = "COM" + std::to_string(options->port);
-    const flash::PortClaim port = flash::ClaimPort(options->port, options->baud);
-    if (port.device.empty()) {
-        std::cout << "clRFU: " << portName << " " << port.error << "\n";
-        return flash::kPortUnusable;
+    if (options->version) {
+        std::cout << "clRFU " << VDFLASH_VERSION << "\n";
+        return flash::kSuccess;
     }
-    if (!port.line) {
-        std::cout << "clRFU: " << portName << " (" << port.device << ") cannot be used: " << port.error << "\n";
-        return flash::kPortUnusable;
-    }
-    std::cout << "Port " << portName << " (" << port.device << ") at " << options->baud << " bit/s, 8N1\n";
+    if (options->showLog)
+        return ShowRunLog(options->logCount);
 
     const flash::SteadyClock clock;
-    flash::Flasher flasher(*port.line, clock, std::cout, flash::CatchStopRequests());
-    const int result = flasher.Run(job);
-    flash::StoppedSafely(result);
-    return result;
+    const flash::Clock::Time start = clock.Now();
+    flash::RunRecord record;
+    record.started = std::time(nullptr);
+    record.exitStatus = RunUpdate(*options, clock, std::cout, std::cerr, record);
+    record.seconds = std::chrono::duration<double>(clock.Now() - start).count();
+    LogRun(record);
+    flash::StoppedSafely(record.exitStatus);
+    return record.exitStatus;
 }

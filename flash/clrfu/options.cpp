@@ -1,36 +1,68 @@
 #include "options.h"
 
+#include "decimal.h"
 #include "port_claim.h"
-
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
-bool ParseNumber(const std::string& text, int& value)
+constexpr int kLargestPort = 255;
+constexpr int kLargestLogCount = 100000;
+
+// --log [COUNT], alone on the command line.
+std::optional<FlashOptions> ParseLogRequest(int argc, const char* const* argv, std::string& error)
 {
-    if (text.empty() || text.size() > 7 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    value = std::atoi(text.c_str());
-    return true;
+    FlashOptions options;
+    options.showLog = true;
+    if (argc > 3) {
+        error = "--log takes one count at most: clRFU --log [COUNT]";
+        return std::nullopt;
+    }
+    if (argc == 3) {
+        const std::optional<long long> count = flash::ParseCount(argv[2], kLargestLogCount);
+        if (!count || *count == 0) {
+            error = std::string("--log wants a count of records from 1 to ") + std::to_string(kLargestLogCount) + ", not " +
+                    argv[2];
+            return std::nullopt;
+        }
+        options.logCount = static_cast<int>(*count);
+    }
+    return options;
 }
 
 } // namespace
 
 const char* Usage()
 {
-    return "usage: clRFU IMAGE -s PORT:BAUD -cl COLDLOADER -pb PILOT [-v] [--no-compress]\n"
-           "  IMAGE            the firmware image (.bin) to write\n"
+    return "Usage: clRFU IMAGE -s PORT:BAUD -cl COLDLOADER -pb PILOT [-v] [--no-compress]\n"
+           "       clRFU --log [COUNT]\n"
+           "Writes the firmware image IMAGE into a Vandrel on a serial port; options may come\n"
+           "in any order.\n"
            "  -s PORT:BAUD     COM port number and rate in bit/s, for example -s 3:57600\n"
            "  -cl COLDLOADER   the cold loader (coldload.bin)\n"
            "  -pb PILOT        the pilot loader (pilot.bin)\n"
            "  -v               read the image back on the device and compare it\n"
            "  --no-compress    send the image as it is\n"
-           "Options may come in any order.\n";
+           "  --log [COUNT]    print the last COUNT records of the run log (10)\n"
+           "  --help           print this help and exit\n"
+           "  --version        print the version and exit\n"
+           "Every update appends a record to the run log: time, image, port, device, result.\n"
+           "\n"
+           "Exit status:\n"
+           "  0  the image is written (and verified, with -v) and the device restarted on it\n"
+           "  1  wrong arguments; with --log, the run log cannot be read\n"
+           "  2  an image or loader file cannot be read or is not what its option names\n"
+           "  3  the serial port cannot be used\n"
+           "  4  no Vandrel answers on the port\n"
+           "  5  the transfer failed\n"
+           "  6  the image read back from the device differs\n"
+           "  7  the device refuses the image (firmware for another model, too large)\n"
+           "  8  stopped (Ctrl+C, or the window closed); the device keeps its old firmware\n";
 }
 
 std::optional<FlashOptions> ParseOptions(int argc, const char* const* argv, std::string& error)
 {
+    if (argc >= 2 && std::string(argv[1]) == "--log")
+        return ParseLogRequest(argc, argv, error);
     FlashOptions options;
     bool portGiven = false;
     for (int i = 1; i < argc; ++i) {
@@ -46,6 +78,10 @@ std::optional<FlashOptions> ParseOptions(int argc, const char* const* argv, std:
             options.help = true;
             return options;
         }
+        if (word == "--version") {
+            options.version = true;
+            return options;
+        }
         if (word == "-v") {
             options.verify = true;
         } else if (word == "--no-compress") {
@@ -55,11 +91,14 @@ std::optional<FlashOptions> ParseOptions(int argc, const char* const* argv, std:
             if (!given)
                 return std::nullopt;
             const auto colon = given->find(':');
-            if (colon == std::string::npos || !ParseNumber(given->substr(0, colon), options.port) ||
-                !ParseNumber(given->substr(colon + 1), options.baud) || options.port < 1 || options.port > 255) {
+            const auto port = flash::ParseCount(given->substr(0, colon), kLargestPort);
+            const auto baud = colon == std::string::npos ? std::nullopt : flash::ParseCount(given->substr(colon + 1), 9999999);
+            if (!port || !baud || *port < 1) {
                 error = "-s wants PORT:BAUD, such as 3:57600, not " + *given;
                 return std::nullopt;
             }
+            options.port = static_cast<int>(*port);
+            options.baud = static_cast<int>(*baud);
             if (!flash::IsSupportedRate(options.baud)) {
                 error = std::to_string(options.baud) + " bit/s is not a rate this utility can set";
                 return std::nullopt;
@@ -75,6 +114,9 @@ std::optional<FlashOptions> ParseOptions(int argc, const char* const* argv, std:
             if (!given)
                 return std::nullopt;
             options.pilotLoader = *given;
+        } else if (word == "--log") {
+            error = "--log comes alone: clRFU --log [COUNT]";
+            return std::nullopt;
         } else if (!word.empty() && word[0] == '-') {
             error = "unknown option " + word;
             return std::nullopt;

@@ -1,7 +1,8 @@
 #pragma once
 // The command line of clRFU, as the update script passes it:
 //   clRFU IMAGE -v -s PORT:BAUD -cl LOADER -pb LOADER
-// with the options in any order.
+// with the options in any order; or one of
+//   clRFU --log [COUNT]    clRFU --help    clRFU --version
 
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@ struct FlashOptions {
     bool verify = false;
     bool compress = true;
     bool help = false;
+    bool version = false;
+    bool showLog = false;
+    int logCount = 10; // records that --log shows
 };
 
 // Nothing, with a message for the user, when the command line is not of that shape.

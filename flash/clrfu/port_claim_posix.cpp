@@ -8,6 +8,7 @@
 #include "system/com_port_map.h"
 #include "system/process_identity.h"
 #include "system/serial_line.h"
+#include "system/serial_probe.h"
 
 #include <csignal>
 
@@ -31,6 +32,31 @@ private:
     SerialPortLine m_line;
 };
 
+// Why a port cannot be used, with what the user can do about it, in the words of the
+// port's tool tip in VDFlash.
+std::string Reason(const sys::PortProbe& probe)
+{
+    switch (probe.state) {
+    case sys::PortState::Available: break;
+    case sys::PortState::Missing: return "no device behind this COM number (an adapter unplugged?)";
+    case sys::PortState::NotATerminal:
+    case sys::PortState::NoUart: return "not a serial port";
+    case sys::PortState::Console: return "the system console";
+    case sys::PortState::Denied:
+        return probe.group.empty() ? "permission denied"
+                                   : "permission denied: join the " + probe.group + " group, then log in again";
+    case sys::PortState::Busy: {
+        const std::string pid = std::to_string(probe.holder.pid);
+        if (probe.holder.pid == 0)
+            return "in use by another program";
+        if (probe.holder.program.empty())
+            return "in use by process " + pid;
+        return "in use by " + probe.holder.program + " (process " + pid + ")";
+    }
+    }
+    return sys::PortStateName(probe.state);
+}
+
 } // namespace
 
 bool IsSupportedRate(int baud) { return sys::SerialLine::IsSupportedRate(baud); }
@@ -43,7 +69,11 @@ PortClaim ClaimPort(int port, int baud)
         claim.error = "stands for no serial device here";
         return claim;
     }
-    sys::SerialLine line = sys::SerialLine::Claim(claim.device, baud, claim.error);
+    if (const sys::PortProbe probe = sys::ProbeSerialPort(claim.device); probe.state != sys::PortState::Available) {
+        claim.error = Reason(probe);
+        return claim;
+    }
+    sys::SerialLine line = sys::SerialLine::ClaimProbed(claim.device, baud, claim.error);
     if (line.IsOpen())
         claim.line = std::make_unique<ClaimedLine>(std::move(line));
     return claim;

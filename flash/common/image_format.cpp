@@ -33,6 +33,16 @@ std::string EncodeHeader(const ImageHeader& header)
     return bytes;
 }
 
+bool IsVersionText(const std::string& text)
+{
+    if (text.empty() || text.size() > 16)
+        return false;
+    for (const char c : text)
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    return true;
+}
+
 std::string EncodeImage(ImageKind kind, std::uint8_t model, const std::string& version, const std::string& payload)
 {
     const ImageHeader header{kind, model, version, static_cast<std::uint32_t>(payload.size()),

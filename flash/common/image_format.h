@@ -42,6 +42,9 @@ struct Image {
 std::string EncodeHeader(const ImageHeader& header);
 std::string EncodeImage(ImageKind kind, std::uint8_t model, const std::string& version, const std::string& payload);
 
+// A version text that the header holds as it is: 1 to 16 printable ASCII characters.
+bool IsVersionText(const std::string& text);
+
 // Decoding says what is wrong ("is truncated: ..."), or leaves error empty. A header
 // decodes from the first kImageHeaderSize bytes of what it is given.
 bool DecodeHeader(const std::string& bytes, ImageHeader& header, std::string& error);

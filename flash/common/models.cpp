@@ -32,6 +32,14 @@ int ModelFromText(const std::string& text)
     return -1;
 }
 
+std::string ModelStems()
+{
+    std::string stems;
+    for (const Model& model : kModels)
+        stems += (stems.empty() ? "" : ", ") + std::string(model.stem);
+    return stems;
+}
+
 std::uint32_t FlashSizeOf(std::uint8_t model) { return model < kModelCount ? kModels[model].flashSize : 0; }
 
 } // namespace flash

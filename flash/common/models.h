@@ -18,6 +18,8 @@ const char* ModelName(std::uint8_t model);
 const char* ModelStem(std::uint8_t model);
 // The model of a stem ("VD4-NW") or an index ("3"); -1 for neither.
 int ModelFromText(const std::string& text);
+// The stems of all models, for messages: "VD3-Plus, VD3-NW, ..., VD6-NW".
+std::string ModelStems();
 // Bytes of one image slot of the model's flash; 0 past the catalogue.
 std::uint32_t FlashSizeOf(std::uint8_t model);
 

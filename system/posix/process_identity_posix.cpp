@@ -9,6 +9,24 @@
 
 namespace sys {
 
+namespace {
+
+// The folder an XDG variable names when it is an absolute path, else the one below the
+// home folder.
+std::string XdgFolder(const char* variable, const char* belowHome)
+{
+    if (const char* xdg = std::getenv(variable); xdg && xdg[0] == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] == '\0') {
+        const passwd* user = ::getpwuid(::getuid());
+        home = user ? user->pw_dir : "/";
+    }
+    return std::string(home) + belowHome;
+}
+
+} // namespace
+
 std::string ExecutablePath()
 {
     std::error_code error;
@@ -26,16 +44,8 @@ std::string FirstArgument()
     return arguments.substr(0, arguments.find('\0'));
 }
 
-std::string UserConfigHome()
-{
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
-        return xdg;
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] == '\0') {
-        const passwd* user = ::getpwuid(::getuid());
-        home = user ? user->pw_dir : "/";
-    }
-    return std::string(home) + "/.config";
-}
+std::string UserConfigHome() { return XdgFolder("XDG_CONFIG_HOME", "/.config"); }
+
+std::string UserStateFolder() { return XdgFolder("XDG_STATE_HOME", "/.local/state") + "/vdflash"; }
 
 } // namespace sys

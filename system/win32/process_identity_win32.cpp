@@ -28,4 +28,10 @@ std::string UserConfigHome()
     return appData ? appData : std::string();
 }
 
+std::string UserStateFolder()
+{
+    const char* local = std::getenv("LOCALAPPDATA");
+    return local && local[0] != '\0' ? std::string(local) + "\\VDFlash" : std::string();
+}
+
 } // namespace sys

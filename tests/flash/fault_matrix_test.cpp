@@ -89,7 +89,7 @@ struct Bench {
         SimulatedWire wire(device, clock, job.baud, DeviceFaults(kind, at), kind == FaultKind::Cut ? at : -1);
         std::ostringstream out;
         int asks = 0;
-        Flasher flasher(wire, clock, out, [&] { return cancelAfterAsks >= 0 && ++asks > cancelAfterAsks; });
+        Flasher flasher(wire, clock, out, out, [&] { return cancelAfterAsks >= 0 && ++asks > cancelAfterAsks; });
         const int result = flasher.Run(job);
         log = out.str();
         sent = wire.Sent();
@@ -176,7 +176,7 @@ TEST(FaultFree, TheFirstProgressLineComesBeforeTheImagesFirstDataFrame)
     std::ostringstream out;
     SimulatedWire wire(bench.device, bench.clock, bench.job.baud);
     WatchedLine line(wire, out);
-    Flasher flasher(line, bench.clock, out, [] { return false; });
+    Flasher flasher(line, bench.clock, out, out, [] { return false; });
     ASSERT_EQ(flasher.Run(bench.job), kSuccess) << out.str();
     EXPECT_NE(line.ShownAtTheImagesFirstFrame().find("\rWriting VD4-NW.bin   0%  0/20000 bytes"), std::string::npos)
         << line.ShownAtTheImagesFirstFrame();
@@ -192,7 +192,7 @@ TEST_P(EveryRate, ACleanUpdateSendsEachDataFrameOnce)
     bench.job.baud = GetParam();
     SimulatedWire wire(bench.device, bench.clock, bench.job.baud);
     std::ostringstream out;
-    Flasher flasher(wire, bench.clock, out, [] { return false; });
+    Flasher flasher(wire, bench.clock, out, out, [] { return false; });
     ASSERT_EQ(flasher.Run(bench.job), kSuccess) << out.str();
     const TransferFigures& figures = flasher.Figures();
     const std::size_t frames = (figures.streamBytes + kDataChunk - 1) / kDataChunk;
@@ -207,7 +207,7 @@ TEST(FaultFree, ADeviceThatFallsBehindIsGivenTimeNotAResendOfEveryFrame)
     SimulatedWire wire(bench.device, bench.clock, bench.job.baud);
     wire.Lag(std::chrono::milliseconds(1500)); // longer than the first wait for an Ack
     std::ostringstream out;
-    Flasher flasher(wire, bench.clock, out, [] { return false; });
+    Flasher flasher(wire, bench.clock, out, out, [] { return false; });
     ASSERT_EQ(flasher.Run(bench.job), kSuccess) << out.str();
     const TransferFigures& figures = flasher.Figures();
     EXPECT_LE(figures.wireBytes, figures.streamBytes + 3 * (kDataChunk + kFrameOverhead)) << "resent nearly every frame";

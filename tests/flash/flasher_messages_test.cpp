@@ -56,7 +56,7 @@ TEST_P(Identification, IsCheckedAndShownPrintable)
     FakeClock clock;
     IdentifyingDevice device(clock, GetParam().ident);
     std::ostringstream out;
-    Flasher flasher(device, clock, out, [] { return false; });
+    Flasher flasher(device, clock, out, out, [] { return false; });
     FlashJob job;
     job.firmware.header.model = 3;
     job.firmware.header.length = 1000;
@@ -100,7 +100,7 @@ TEST(Identification, NoAnswerAtAllSaysSo)
         }
     } silent(clock);
     std::ostringstream out;
-    Flasher flasher(silent, clock, out, [] { return false; });
+    Flasher flasher(silent, clock, out, out, [] { return false; });
     FlashJob job;
     job.baud = 9600;
     EXPECT_EQ(flasher.Run(job), kNoDevice);

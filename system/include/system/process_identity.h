@@ -11,5 +11,10 @@ std::string ExecutablePath();
 std::string FirstArgument();
 // $XDG_CONFIG_HOME when it is an absolute path, else the home folder's .config.
 std::string UserConfigHome();
+// Where the programs keep per-user state that outlives a run (the flash utility's run
+// log): $XDG_STATE_HOME/vdflash when XDG_STATE_HOME is an absolute path, else the home
+// folder's .local/state/vdflash; on Windows VDFlash in the user's local application data.
+// Empty when the system names no such place.
+std::string UserStateFolder();
 
 } // namespace sys

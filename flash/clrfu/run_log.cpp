@@ -1,0 +1,114 @@
+#include "run_log.h"
+
+#include "system/process_identity.h"
+#include "system/record_log.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+namespace flash {
+
+namespace {
+
+// A value on one line: no control character of a file name or a message may start
+// another line or another record.
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return text;
+}
+
+long long SecondsSinceEpoch(const std::tm& fields)
+{
+    using namespace std::chrono;
+    const sys_days date = year(fields.tm_year + 1900) / month(static_cast<unsigned>(fields.tm_mon + 1)) /
+                         day(static_cast<unsigned>(fields.tm_mday));
+    return date.time_since_epoch().count() * 86400LL + fields.tm_hour * 3600LL + fields.tm_min * 60LL + fields.tm_sec;
+}
+
+std::string DeviceText(const RunRecord& record)
+{
+    if (!record.deviceAsked)
+        return "not reached";
+    if (record.device.model.empty())
+        return "unknown";
+    return record.device.model + ", firmware " + record.device.before + " before, " + record.device.after + " after";
+}
+
+} // namespace
+
+std::string LocalTimeText(std::time_t time)
+{
+    const std::tm* localFields = std::localtime(&time);
+    const std::tm local = localFields ? *localFields : std::tm {};
+    const std::tm* utcFields = std::gmtime(&time);
+    const std::tm utc = utcFields ? *utcFields : local;
+    // The local clock's lead on UTC: its fields read as if they were UTC's.
+    const long long offset = SecondsSinceEpoch(local) - SecondsSinceEpoch(utc);
+    const long long minutes = (offset < 0 ? -offset : offset) / 60;
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d %c%02lld:%02lld", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, offset < 0 ? '-' : '+', minutes / 60,
+                  minutes % 60);
+    return text;
+}
+
+std::string FormatRecord(const RunRecord& record)
+{
+    std::string image = record.image;
+    if (!record.imageVersion.empty())
+        image += ", " + record.imageModel + " firmware " + record.imageVersion;
+    std::string port = "COM" + std::to_string(record.port);
+    if (!record.portDevice.empty())
+        port += " (" + record.portDevice + ")";
+    port += " at " + std::to_string(record.baud) + " bit/s";
+    char duration[32];
+    std::snprintf(duration, sizeof duration, "%.1f s", record.seconds);
+
+    std::string text;
+    const auto line = [&text](const char* name, const std::string& value) {
+        text.append(name).append(": ").append(OneLine(value)).append("\n");
+    };
+    line("Time", LocalTimeText(record.started));
+    line("Image", image);
+    line("Port", port);
+    line("Device", DeviceText(record));
+    line("Result", "exit status " + std::to_string(record.exitStatus) + ", " + record.result);
+    line("Duration", duration);
+    return text + "\n";
+}
+
+std::string RunLogPath()
+{
+    const std::string folder = sys::UserStateFolder();
+    return folder.empty() ? std::string() : (std::filesystem::path(folder) / "clRFU.log").string();
+}
+
+std::string AppendToRunLog(const std::string& path, const RunRecord& record)
+{
+    if (path.empty())
+        return "the system names no folder for it";
+    const int error = sys::AppendRecord(path, FormatRecord(record), kRecordEnd);
+    return error == 0 ? std::string() : sys::ErrorText(error);
+}
+
+std::vector<std::string> LastRecords(const std::string& records, std::size_t count, std::size_t& total)
+{
+    std::vector<std::string> all;
+    for (std::size_t start = 0; start < records.size();) {
+        const std::size_t end = records.find(kRecordEnd, start);
+        if (end == std::string::npos)
+            break;
+        all.push_back(records.substr(start, end + kRecordEnd.size() - start));
+        start = end + kRecordEnd.size();
+    }
+    total = all.size();
+    if (all.size() > count)
+        all.erase(all.begin(), all.end() - static_cast<std::ptrdiff_t>(count));
+    return all;
+}
+
+} // namespace flash

@@ -1,0 +1,52 @@
+#pragma once
+// The run log: one record per run of clRFU, kept per user, so that what an update did
+// outlives its console window. A record is six "Name: value" lines and an empty line:
+//
+//   Time: 2025-03-07 14:03:55 +01:00
+//   Image: /home/ann/.local/share/vdflash/bin/VD4-NW.bin, Vandrel4 Network firmware 1.06
+//   Port: COM3 (/dev/ttyUSB0) at 115200 bit/s
+//   Device: Vandrel4 Network, firmware 1.00 before, 1.06 after
+//   Result: exit status 0, update successful
+//   Duration: 41.2 s
+
+#include "flasher.h"
+
+#include <ctime>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace flash {
+
+struct RunRecord {
+    std::time_t started = 0;
+    std::string image;        // its path
+    std::string imageVersion; // empty when the image could not be read
+    std::string imageModel;
+    int port = 0;
+    int baud = 0;
+    std::string portDevice; // the device behind the port; empty when not known
+    bool deviceAsked = false; // the port was claimed and the device looked for
+    DeviceReport device;
+    std::string result; // "update successful", or why the run failed
+    int exitStatus = 0;
+    double seconds = 0;
+};
+
+// What ends every record.
+inline constexpr std::string_view kRecordEnd = "\n\n";
+
+// The record as the log keeps it, every value on one line of printable characters.
+std::string FormatRecord(const RunRecord& record);
+// The local time as "2025-03-07 14:03:55 +01:00".
+std::string LocalTimeText(std::time_t time);
+
+// clRFU.log in the user's state folder; empty when the system names no such folder.
+std::string RunLogPath();
+// Appends the record to the log at path: "" once it is there, else why it is not.
+std::string AppendToRunLog(const std::string& path, const RunRecord& record);
+
+// The last count records of a log's whole records, and how many it holds in all.
+std::vector<std::string> LastRecords(const std::string& records, std::size_t count, std::size_t& total);
+
+} // namespace flash

@@ -1,0 +1,78 @@
+#include "update_run.h"
+
+#include "image_file.h"
+#include "port_claim.h"
+
+#include <filesystem>
+
+namespace {
+
+// Says what is wrong with a file, both to the user and into the record.
+int Refuse(int code, const std::string& message, std::ostream& errors, flash::RunRecord& record)
+{
+    errors << "clRFU: " << message << "\n";
+    errors.flush();
+    record.result = message;
+    return code;
+}
+
+bool LoadImage(const std::string& path, flash::ImageKind kind, flash::Image& image, std::ostream& errors,
+               flash::RunRecord& record)
+{
+    std::string error;
+    if (flash::LoadImageFile(path, kind, image, error))
+        return true;
+    Refuse(flash::kBadFile,
+           (kind == flash::ImageKind::Firmware ? "the firmware image" : flash::KindText(kind)) + std::string(" ") + path +
+               " " + error + "; nothing was written",
+           errors, record);
+    return false;
+}
+
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code failed;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+    return failed ? path : absolute.string();
+}
+
+} // namespace
+
+int RunUpdate(const FlashOptions& options, const flash::Clock& clock, std::ostream& out, std::ostream& errors,
+              flash::RunRecord& record)
+{
+    record.image = AbsolutePath(options.image);
+    record.port = options.port;
+    record.baud = options.baud;
+
+    flash::FlashJob job;
+    job.imageName = options.image;
+    job.verify = options.verify;
+    job.compress = options.compress;
+    job.baud = options.baud;
+    if (!LoadImage(options.image, flash::ImageKind::Firmware, job.firmware, errors, record))
+        return flash::kBadFile;
+    record.imageModel = flash::ModelName(job.firmware.header.model);
+    record.imageVersion = flash::PrintableText(job.firmware.header.version);
+    if (!LoadImage(options.coldLoader, flash::ImageKind::ColdLoader, job.coldLoader, errors, record) ||
+        !LoadImage(options.pilotLoader, flash::ImageKind::PilotLoader, job.pilotLoader, errors, record))
+        return flash::kBadFile;
+    out << "Image " << options.image << ": " << record.imageModel << " firmware " << record.imageVersion << ", "
+        << job.firmware.payload.size() << " bytes\n";
+
+    const std::string portName = "COM" + std::to_string(options.port);
+    const flash::PortClaim port = flash::ClaimPort(options.port, options.baud);
+    record.portDevice = port.device;
+    if (port.device.empty())
+        return Refuse(flash::kPortUnusable, portName + " " + port.error, errors, record);
+    if (!port.line)
+        return Refuse(flash::kPortUnusable, portName + " (" + port.device + ") cannot be used: " + port.error, errors, record);
+    out << "Port " << portName << " (" << port.device << ") at " << options.baud << " bit/s, 8N1\n";
+
+    record.deviceAsked = true;
+    flash::Flasher flasher(*port.line, clock, out, errors, flash::CatchStopRequests());
+    const int result = flasher.Run(job);
+    record.device = flasher.Report();
+    record.result = record.device.result;
+    return result;
+}
