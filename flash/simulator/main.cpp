@@ -1,12 +1,10 @@
-// vandrel-sim: a simulated Vandrel on a pseudo-terminal, for clRFU to update.
-//   vandrel-sim --model VD4-NW [--flash FILE] [--flash-size BYTES] [--link FILE] [--unpaced] [faults...]
-// The flash holds as much as the model's does, or --flash-size bytes; a flash file made
-// before keeps its size.
-// Faults, each once at the given byte of what the host sends (counted from 0):
-//   --drop-at N  --corrupt-at N  --duplicate-at N  --stall-at N [--stall-ms MS]  --reset-at N
+// vandrel-sim: a simulated Vandrel on a pseudo-terminal, for clRFU to update (options in
+// simulator_options.h). The flash holds as much as the model's does, or --flash-size
+// bytes; a flash file made before keeps its size.
 
 #include "device.h"
 #include "fault_injector.h"
+#include "simulator_options.h"
 #include "system/unique_fd.h"
 
 #include <chrono>
@@ -29,71 +27,11 @@
 
 namespace {
 
+constexpr int kWrongArguments = 1;
+constexpr int kCannotStart = 2; // no flash file, or no pseudo-terminal
+
 volatile std::sig_atomic_t g_stop = 0;
 void Stop(int) { g_stop = 1; }
-
-struct Settings {
-    int model = -1;
-    std::string flashFile, linkFile, factoryVersion = "1.00";
-    std::uint32_t flashSize = 0; // the model's
-    bool paced = true;
-    int stallMs = 3000;
-    std::vector<flash::Fault> faults;
-};
-
-// A count of bytes or milliseconds: digits only.
-bool Number(const char* text, long long& value)
-{
-    const std::string digits = text;
-    if (digits.empty() || digits.size() > 12 || digits.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    value = std::atoll(text);
-    return true;
-}
-
-bool Parse(int argc, char** argv, Settings& settings)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (i + 1 >= argc && word != "--unpaced")
-            return false;
-        long long number = 0;
-        const auto fault = [&](flash::Fault::Kind kind) {
-            settings.faults.push_back({kind, number});
-            return true;
-        };
-        if (word == "--unpaced")
-            settings.paced = false;
-        else if (word == "--model")
-            settings.model = flash::ModelFromText(argv[++i]);
-        else if (word == "--flash")
-            settings.flashFile = argv[++i];
-        else if (word == "--link")
-            settings.linkFile = argv[++i];
-        else if (word == "--factory-version")
-            settings.factoryVersion = argv[++i];
-        else if (!Number(argv[++i], number))
-            return false;
-        else if (word == "--flash-size" && number > 0 && number <= 0x40000000LL)
-            settings.flashSize = static_cast<std::uint32_t>(number);
-        else if (word == "--stall-ms")
-            settings.stallMs = static_cast<int>(std::min(number, 600000LL));
-        else if (!(word == "--drop-at"        ? fault(flash::Fault::Kind::Drop)
-                   : word == "--corrupt-at"   ? fault(flash::Fault::Kind::Corrupt)
-                   : word == "--duplicate-at" ? fault(flash::Fault::Kind::Duplicate)
-                   : word == "--stall-at"     ? fault(flash::Fault::Kind::Stall)
-                   : word == "--reset-at"     ? fault(flash::Fault::Kind::Reset)
-                                              : false))
-            return false;
-    }
-    if (settings.model < 0)
-        return false;
-    if (settings.flashSize == 0)
-        settings.flashSize = flash::FlashSizeOf(static_cast<std::uint8_t>(settings.model));
-    if (settings.flashFile.empty())
-        settings.flashFile = std::string("vandrel-") + flash::ModelStem(static_cast<std::uint8_t>(settings.model)) + ".flash";
-    return true;
-}
 
 int BitsPerSecond(int fd)
 {
@@ -138,19 +76,26 @@ void Say(flash::Device& device)
 
 int main(int argc, char** argv)
 {
-    Settings settings;
-    if (!Parse(argc, argv, settings)) {
-        std::cerr << "usage: vandrel-sim --model STEM|0..7 [--flash FILE] [--flash-size BYTES] [--factory-version V]\n"
-                     "                   [--link FILE] [--unpaced] [--drop-at N] [--corrupt-at N] [--duplicate-at N]\n"
-                     "                   [--stall-at N [--stall-ms MS]] [--reset-at N]\n";
-        return 1;
-    }
     std::string error;
+    const std::optional<SimulatorSettings> parsed = ParseSimulatorOptions(argc, argv, error);
+    if (!parsed) {
+        std::cerr << "vandrel-sim: " << error << "\nTry 'vandrel-sim --help'.\n";
+        return kWrongArguments;
+    }
+    const SimulatorSettings& settings = *parsed;
+    if (settings.help) {
+        std::cout << SimulatorUsage();
+        return 0;
+    }
+    if (settings.version) {
+        std::cout << "vandrel-sim " << VDFLASH_VERSION << "\n";
+        return 0;
+    }
     std::optional<flash::FlashStore> store = flash::FlashStore::Open(
         settings.flashFile, static_cast<std::uint8_t>(settings.model), settings.flashSize, settings.factoryVersion, error);
     if (!store) {
         std::cerr << "vandrel-sim: " << error << "\n";
-        return 1;
+        return kCannotStart;
     }
 
     sys::UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
@@ -158,7 +103,7 @@ int main(int argc, char** argv)
     if (!master.IsOpen() || ::grantpt(master.Get()) != 0 || ::unlockpt(master.Get()) != 0 ||
         ::ptsname_r(master.Get(), slaveName, sizeof slaveName) != 0) {
         std::cerr << "vandrel-sim: no pseudo-terminal\n";
-        return 1;
+        return kCannotStart;
     }
     // Kept open so that the line stays up between hosts, and to read the rate they set.
     sys::UniqueFd keeper(::open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC));

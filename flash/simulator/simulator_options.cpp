@@ -1,0 +1,133 @@
+#include "simulator_options.h"
+
+#include "decimal.h"
+#include "image_format.h"
+#include "models.h"
+
+namespace {
+
+constexpr long long kLargestFlash = 0x40000000LL; // 1 GiB
+constexpr long long kLongestStallMs = 600000;     // ten minutes
+constexpr long long kLastByte = 999999999999LL;
+
+struct FaultOption {
+    const char* name;
+    flash::Fault::Kind kind;
+};
+
+constexpr FaultOption kFaultOptions[] = {
+    {"--drop-at", flash::Fault::Kind::Drop},       {"--corrupt-at", flash::Fault::Kind::Corrupt},
+    {"--duplicate-at", flash::Fault::Kind::Duplicate}, {"--stall-at", flash::Fault::Kind::Stall},
+    {"--reset-at", flash::Fault::Kind::Reset},
+};
+
+} // namespace
+
+const char* SimulatorUsage()
+{
+    return "Usage: vandrel-sim --model STEM|0..7 [--flash FILE] [--flash-size BYTES]\n"
+           "                   [--factory-version V] [--link FILE] [--unpaced] [FAULT...]\n"
+           "A simulated Vandrel on a pseudo-terminal, for clRFU to update; it says what the\n"
+           "device does on standard output and runs until SIGTERM or SIGINT (Ctrl+C).\n"
+           "  --model STEM|0..7    VD3-Plus, VD3-NW, VD4-Plus, VD4-NW, VD5-Plus, VD5-NW,\n"
+           "                       VD6-Plus, VD6-NW, or its number\n"
+           "  --flash FILE         the flash file, kept between runs (vandrel-STEM.flash)\n"
+           "  --flash-size BYTES   each image slot of a new flash (the model's: 128 KiB for a\n"
+           "                       Vandrel3 up to 1 MiB for a Vandrel6)\n"
+           "  --factory-version V  the firmware of a new flash (1.00)\n"
+           "  --link FILE          write the pseudo-terminal's path into FILE\n"
+           "  --unpaced            take bytes as fast as they come, whatever the rate\n"
+           "  --help, --version    print this help, or the version, and exit\n"
+           "Faults, each once at byte N of what the host sends (counted from 0):\n"
+           "  --drop-at N  --corrupt-at N  --duplicate-at N  --reset-at N\n"
+           "  --stall-at N [--stall-ms MS]   no answer for MS milliseconds (3000)\n"
+           "\n"
+           "Exit status:\n"
+           "  0  ended by SIGTERM or SIGINT\n"
+           "  1  wrong arguments\n"
+           "  2  the flash file or the pseudo-terminal cannot be made\n";
+}
+
+std::optional<SimulatorSettings> ParseSimulatorOptions(int argc, const char* const* argv, std::string& error)
+{
+    SimulatorSettings settings;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--help" || word == "--version") {
+            (word == "--help" ? settings.help : settings.version) = true;
+            return settings;
+        }
+        if (word == "--unpaced") {
+            settings.paced = false;
+            continue;
+        }
+        if (word.rfind("--", 0) != 0) {
+            error = "unexpected argument " + word;
+            return std::nullopt;
+        }
+        if (i + 1 >= argc) {
+            error = word + " needs a value";
+            return std::nullopt;
+        }
+        const std::string value = argv[++i];
+        // A count from 0 (or 1) to largest, or a message that says what was wanted.
+        const auto count = [&](const char* what, long long smallest, long long largest) -> std::optional<long long> {
+            const std::optional<long long> number = flash::ParseCount(value, largest);
+            if (!number || *number < smallest)
+                error = word + " wants " + what + " from " + std::to_string(smallest) + " to " + std::to_string(largest) +
+                        ", not " + value;
+            return number && *number >= smallest ? number : std::nullopt;
+        };
+        if (word == "--model") {
+            settings.model = flash::ModelFromText(value);
+            if (settings.model < 0) {
+                error = "no Vandrel model is called " + value + "; the models are " + flash::ModelStems() +
+                        ", or their numbers 0 to 7";
+                return std::nullopt;
+            }
+        } else if (word == "--flash") {
+            settings.flashFile = value;
+        } else if (word == "--link") {
+            settings.linkFile = value;
+        } else if (word == "--factory-version") {
+            if (!flash::IsVersionText(value)) {
+                error = "--factory-version wants 1 to 16 printable ASCII characters, not " + value;
+                return std::nullopt;
+            }
+            settings.factoryVersion = value;
+        } else if (word == "--flash-size") {
+            const auto bytes = count("a size in bytes", 1, kLargestFlash);
+            if (!bytes)
+                return std::nullopt;
+            settings.flashSize = static_cast<std::uint32_t>(*bytes);
+        } else if (word == "--stall-ms") {
+            const auto milliseconds = count("milliseconds", 0, kLongestStallMs);
+            if (!milliseconds)
+                return std::nullopt;
+            settings.stallMs = static_cast<int>(*milliseconds);
+        } else {
+            const FaultOption* fault = nullptr;
+            for (const FaultOption& option : kFaultOptions)
+                if (word == option.name)
+                    fault = &option;
+            if (!fault) {
+                error = "unknown option " + word;
+                return std::nullopt;
+            }
+            const auto at = count("a byte count", 0, kLastByte);
+            if (!at)
+                return std::nullopt;
+            settings.faults.push_back({fault->kind, *at});
+        }
+    }
+    if (settings.model < 0) {
+        error = "name the model: --model STEM (" + flash::ModelStems() + ") or --model 0..7";
+        return std::nullopt;
+    }
+    const auto model = static_cast<std::uint8_t>(settings.model);
+    if (settings.flashSize == 0)
+        settings.flashSize = flash::FlashSizeOf(model);
+    if (settings.flashFile.empty())
+        settings.flashFile = std::string("vandrel-") + flash::ModelStem(model) + ".flash";
+    return settings;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The command line of vandrel-sim:
+//   vandrel-sim --model STEM|0..7 [--flash FILE] [--flash-size BYTES] [--factory-version V]
+//               [--link FILE] [--unpaced] [faults...]
+// or vandrel-sim --help, vandrel-sim --version.
+
+#include "fault_injector.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct SimulatorSettings {
+    int model = -1;
+    std::string flashFile, linkFile, factoryVersion = "1.00";
+    std::uint32_t flashSize = 0; // the model's
+    bool paced = true;
+    int stallMs = 3000;
+    std::vector<flash::Fault> faults;
+    bool help = false;
+    bool version = false;
+};
+
+// Nothing, with why, when the command line is wrong.
+std::optional<SimulatorSettings> ParseSimulatorOptions(int argc, const char* const* argv, std::string& error);
+const char* SimulatorUsage();
