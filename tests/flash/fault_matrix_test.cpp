@@ -317,3 +317,87 @@ INSTANTIATE_TEST_SUITE_P(ControlFrames, DoubledStartByte,
                          [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
+
+namespace {
+
+// The line as the host sees it once the count-th frame of a type has gone out: the user
+// asks to stop then, or the host hears nothing more from the device.
+class AfterFrame final : public Line {
+public:
+    enum class Then { Nothing, Stop, Deaf };
+    AfterFrame(SimulatedWire& wire, FakeClock& clock, FrameType type, int count, Then then)
+        : m_wire(wire), m_clock(clock), m_type(type), m_count(count), m_then(then)
+    {
+    }
+    bool Write(const std::string& bytes) override
+    {
+        if (static_cast<FrameType>(bytes[1]) == m_type && m_count-- == 0)
+            m_happened = true;
+        return m_wire.Write(bytes);
+    }
+    std::string Read(int timeoutMs, bool& failed) override
+    {
+        if (!(m_happened && m_then == Then::Deaf))
+            return m_wire.Read(timeoutMs, failed);
+        failed = false;
+        m_clock.Advance(std::chrono::milliseconds(timeoutMs));
+        return {};
+    }
+    bool StopRequested() const { return m_happened && m_then == Then::Stop; }
+
+private:
+    SimulatedWire& m_wire;
+    FakeClock& m_clock;
+    FrameType m_type;
+    int m_count;
+    Then m_then;
+    bool m_happened = false;
+};
+
+struct ReportCase {
+    const char* name;
+    FrameType type;
+    int count;
+    AfterFrame::Then then;
+    int exit;
+    const char* after;    // what the report says the device boots
+    const char* bootable; // what it boots
+    const char* result;
+};
+
+void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.name; }
+
+class Report : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(Report, SaysWhatTheDeviceBootsBeforeAndAfter)
+{
+    const ReportCase& c = GetParam();
+    Bench bench;
+    SimulatedWire wire(bench.device, bench.clock, bench.job.baud);
+    AfterFrame line(wire, bench.clock, c.type, c.count, c.then);
+    std::ostringstream out;
+    Flasher flasher(line, bench.clock, out, out, [&] { return line.StopRequested(); });
+    EXPECT_EQ(flasher.Run(bench.job), c.exit) << out.str();
+    EXPECT_EQ(bench.BootableVersion(), c.bootable);
+    const DeviceReport& report = flasher.Report();
+    EXPECT_EQ(report.model, "Vandrel4 Network");
+    EXPECT_EQ(report.before, "1.00");
+    EXPECT_EQ(report.after, c.after);
+    EXPECT_NE(report.result.find(c.result), std::string::npos) << report.result;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, Report,
+    ::testing::Values(
+        ReportCase{"Clean", FrameType::Reset, 0, AfterFrame::Then::Nothing, kSuccess, "1.06", "1.06", "update successful"},
+        // The third Begin starts the image, after both loaders.
+        ReportCase{"StoppedAsTheImageBegins", FrameType::Begin, 2, AfterFrame::Then::Stop, kCancelled, "1.00", "1.00",
+                   "stopped; the device keeps its old firmware"},
+        // Once asked to boot the new image, the device's answer is waited for.
+        ReportCase{"StoppedAsTheBootRequestLeaves", FrameType::Commit, 0, AfterFrame::Then::Stop, kSuccess, "1.06", "1.06",
+                   "update successful"},
+        ReportCase{"BootRequestUnanswered", FrameType::Commit, 0, AfterFrame::Then::Deaf, kTransferFailed, "1.00 or 1.06",
+                   "1.06", "it boots the old image or the new one, whole either way"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace

@@ -4,9 +4,11 @@
 
 #include "flash_store.h"
 #include "pseudo_terminal.h"
+#include "run_log.h"
 #include "simulated_vandrel.h"
 #include "system/child_process.h"
 #include "system/files.h"
+#include "system/record_log.h"
 #include "system/serial_probe.h"
 #include "system/unique_fd.h"
 #include "temp_dir.h"
@@ -16,9 +18,12 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <optional>
 #include <ostream>
 #include <random>
+#include <sstream>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -67,12 +72,38 @@ private:
     std::string m_printed;
 };
 
+// The records of a run log, each as its lines.
+std::vector<std::vector<std::string>> RecordsOf(const std::string& log)
+{
+    std::size_t total = 0;
+    std::vector<std::vector<std::string>> records;
+    for (const std::string& record : flash::LastRecords(log, std::string::npos, total)) {
+        std::istringstream text(record);
+        records.emplace_back();
+        for (std::string line; std::getline(text, line) && !line.empty();)
+            records.back().push_back(line);
+    }
+    return records;
+}
+
+// What a run log says of each run: its lines after the time.
+std::vector<std::vector<std::string>> RunsIn(const std::string& log)
+{
+    std::vector<std::vector<std::string>> runs = RecordsOf(log);
+    for (auto& lines : runs)
+        if (!lines.empty())
+            lines.erase(lines.begin());
+    return runs;
+}
+
 class FlashProcesses : public ::testing::Test {
 protected:
     TempDir dir;
     std::string bin = VDFLASH_PROGRAM_DIR "/bin";
     std::optional<SimulatedVandrel> simulator;
-    sys::ChildProcess::Environment environment;
+    // The run log of every clRFU of the test goes below its own folder.
+    sys::ChildProcess::Environment environment{{"XDG_STATE_HOME", dir / "state"}};
+    std::string log = dir / "state/vdflash/clRFU.log";
 
     void StartSimulator(std::vector<std::string> options = {})
     {
@@ -99,6 +130,14 @@ protected:
 
     const std::string& Printed() const { return m_printed; }
 
+    // The log as it stands, whole records or not.
+    std::string Log() const
+    {
+        std::string contents;
+        sys::ReadWholeFile(log, contents);
+        return contents;
+    }
+
     std::string Bootable() const
     {
         std::string error;
@@ -111,7 +150,7 @@ private:
     std::string m_printed;
 };
 
-TEST_F(FlashProcesses, AnUpdateWritesVerifiesAndBootsTheNewFirmware)
+TEST_F(FlashProcesses, AnUpdateWritesVerifiesAndBootsTheNewFirmwareAndIsLogged)
 {
     StartSimulator({"--unpaced"});
     EXPECT_EQ(Flash("VD4-NW.bin"), 0) << Printed();
@@ -119,6 +158,56 @@ TEST_F(FlashProcesses, AnUpdateWritesVerifiesAndBootsTheNewFirmware)
     EXPECT_NE(Printed().find("the image on the device matches"), std::string::npos);
     EXPECT_NE(Printed().find("100%"), std::string::npos);
     EXPECT_EQ(Bootable(), "1.06");
+    // The last line names the log.
+    const std::string lastLine = "This run is logged in " + log + "\n";
+    EXPECT_EQ(Printed().substr(Printed().size() - std::min(Printed().size(), lastLine.size())), lastLine) << Printed();
+    const std::vector<std::string> update = {
+        "Image: " + bin + "/VD4-NW.bin, Vandrel4 Network firmware 1.06",
+        "Port: COM3 (" + simulator->Device() + ") at 115200 bit/s",
+        "Device: Vandrel4 Network, firmware 1.00 before, 1.06 after",
+        "Result: exit status 0, update successful",
+    };
+    std::vector<std::vector<std::string>> runs = RunsIn(Log());
+    ASSERT_EQ(runs.size(), 1u) << Log();
+    ASSERT_EQ(runs[0].size(), 5u) << Log();
+    EXPECT_EQ(runs[0].back().rfind("Duration: ", 0), 0u);
+    runs[0].pop_back();
+    EXPECT_EQ(runs[0], update);
+
+    // A run that is refused is logged after it.
+    EXPECT_EQ(Flash("VD5-Plus.bin"), 7);
+    WatchedCommand shown("cd '" + bin + "' && exec ./clRFU --log", environment);
+    EXPECT_EQ(shown.Finish(), 0);
+    EXPECT_EQ(shown.Printed().rfind("All 2 runs recorded in " + log + ":\n\n" + Log(), 0), 0u) << shown.Printed();
+    EXPECT_NE(Log().find("Device: Vandrel4 Network, firmware 1.06 before, 1.06 after\nResult: exit status 7, VD5-Plus.bin "
+                         "is firmware for a Vandrel5 Plus, but the device is a Vandrel4 Network; nothing was written\n"),
+              std::string::npos)
+        << Log();
+    WatchedCommand last("cd '" + bin + "' && exec ./clRFU --log 1", environment);
+    EXPECT_EQ(last.Finish(), 0);
+    EXPECT_EQ(last.Printed(), "The last 1 of 2 runs recorded in " + log + ":\n\n" + Log().substr(Log().find("\n\n") + 2));
+}
+
+TEST_F(FlashProcesses, TwoRunsAtOnceEachAppendAWholeRecord)
+{
+    environment["VDFLASH_COM_MAP"] = dir.Write("map.ini", "[Ports]\n"); // COM4 stands for nothing: each run ends at once
+    const std::string runs = "cd '" + bin + "' && for run in $(seq 40); do ./clRFU VD4-NW.bin -s 4:9600 -cl coldload.bin "
+                                            "-pb pilot.bin; done";
+    WatchedCommand first(runs, environment), second(runs, environment);
+    first.Finish();
+    second.Finish();
+    std::string whole;
+    ASSERT_EQ(sys::ReadRecords(log, whole, flash::kRecordEnd), 0);
+    EXPECT_EQ(whole, Log());
+    const auto records = RecordsOf(Log());
+    EXPECT_EQ(records.size(), 80u);
+    for (const std::vector<std::string>& lines : records) {
+        ASSERT_EQ(lines.size(), 6u) << ::testing::PrintToString(lines);
+        for (std::size_t at = 0; const char* name : {"Time: ", "Image: ", "Port: COM4 at 9600", "Device: not reached",
+                                                     "Result: exit status 3, COM4 stands for no serial device here",
+                                                     "Duration: "})
+            EXPECT_EQ(lines[at++].rfind(name, 0), 0u) << ::testing::PrintToString(lines);
+    }
 }
 
 TEST_F(FlashProcesses, BadImagesAndWrongModelsAreRefusedBeforeAnythingIsWritten)
@@ -142,15 +231,49 @@ TEST_F(FlashProcesses, BadImagesAndWrongModelsAreRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(Bootable(), "1.00");
 }
 
-TEST_F(FlashProcesses, APortHeldByAnotherProgramIsRefusedWithAMessage)
+TEST_F(FlashProcesses, APortHeldByAnotherProgramIsRefusedNamingIt)
 {
     StartSimulator({"--unpaced"});
-    DeviceHolder otherProgram(simulator->Device(), DeviceHolder::How::Flock);
+    DeviceHolder otherProgram(simulator->Device(), DeviceHolder::How::Flock); // this program holds it
     EXPECT_EQ(Flash("VD4-NW.bin"), 3);
-    EXPECT_NE(Printed().find("cannot be used: in use by another program"), std::string::npos) << Printed();
+    EXPECT_NE(Printed().find("cannot be used: in use by flash_tests (process " + std::to_string(::getpid()) + ")"),
+              std::string::npos)
+        << Printed();
 }
 
-TEST_F(FlashProcesses, KilledOrHungUpMidWriteLeavesTheOldFirmwareAndARerunSucceeds)
+// A user outside the group of the device, as the tool tip of its port tells one. As root,
+// clRFU runs as nobody on a device of group dialout; as an ordinary user, the device's
+// owner is barred.
+TEST_F(FlashProcesses, APortTheUserMayNotOpenNamesTheRemedy)
+{
+    PseudoTerminal port;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        const group* dialout = ::getgrnam("dialout");
+        ASSERT_NE(dialout, nullptr);
+        ASSERT_EQ(::chown(port.Path().c_str(), 0, dialout->gr_gid), 0);
+    }
+    ASSERT_EQ(::chmod(port.Path().c_str(), root ? 0660 : 0060), 0);
+    struct stat device {};
+    ASSERT_EQ(::stat(port.Path().c_str(), &device), 0);
+    const group* deviceGroup = ::getgrgid(device.st_gid);
+    ASSERT_NE(deviceGroup, nullptr);
+    // The utility and its files where nobody may read them.
+    ::chmod(dir.Path().c_str(), 0755);
+    for (const char* file : {"clRFU", "VD4-NW.bin", "coldload.bin", "pilot.bin"})
+        std::filesystem::copy_file(bin + "/" + file, dir / file);
+    environment["VDFLASH_COM_MAP"] = dir.Write("map.ini", "[Ports]\nCOM3=" + port.Path() + "\n");
+    const std::string user = root ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+    WatchedCommand flasher("cd '" + dir.String() + "' && exec " + user + "./clRFU VD4-NW.bin -s 3:115200 -cl coldload.bin "
+                           "-pb pilot.bin", environment);
+    EXPECT_EQ(flasher.Finish(), 3);
+    EXPECT_NE(flasher.Printed().find("clRFU: COM3 (" + port.Path() + ") cannot be used: permission denied: join the " +
+                                     deviceGroup->gr_name + " group, then log in again\n"),
+              std::string::npos)
+        << flasher.Printed();
+}
+
+TEST_F(FlashProcesses, KilledOrHungUpMidWriteLeavesTheOldFirmwareWholeRecordsAndARerunSucceeds)
 {
     StartSimulator(); // paced: the image takes seconds as it is, and the kill comes as it starts
     for (const int signal : {SIGKILL, SIGHUP}) {
@@ -163,8 +286,15 @@ TEST_F(FlashProcesses, KilledOrHungUpMidWriteLeavesTheOldFirmwareAndARerunSuccee
         for (int wait = 0; wait < 200 && sys::ProbeSerialDevice(simulator->Device()) != sys::PortState::Available; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    // Killed, clRFU logs nothing; hung up (its window closed), it stops and logs that.
+    ASSERT_EQ(RunsIn(Log()).size(), 1u) << Log();
+    EXPECT_EQ(RunsIn(Log())[0][2], "Device: Vandrel4 Network, firmware 1.00 before, 1.00 after");
+    EXPECT_EQ(RunsIn(Log())[0][3], "Result: exit status 8, stopped; the device keeps its old firmware");
+
     EXPECT_EQ(Flash("VD4-NW.bin"), 0) << Printed();
     EXPECT_EQ(Bootable(), "1.06");
+    ASSERT_EQ(RunsIn(Log()).size(), 2u) << Log();
+    EXPECT_EQ(RunsIn(Log())[1][3], "Result: exit status 0, update successful");
 }
 
 TEST_F(FlashProcesses, ARawBinaryWrappedForTheModelUpdatesTheDevice)
@@ -191,9 +321,75 @@ TEST_F(FlashProcesses, ARawBinaryWrappedForTheModelUpdatesTheDevice)
     EXPECT_NE(said.find("has 300000 bytes, more than the 262144 bytes that a Vandrel4 Network's flash may have"),
               std::string::npos)
         << said;
-    EXPECT_EQ(wrap("--model VD9 --version 1 a b"), 1);
-    EXPECT_NE(said.find("no Vandrel model is called VD9"), std::string::npos) << said;
 }
+
+// The manners of the three tools' command lines: --help and --version on standard output,
+// errors with their reason on standard error, and the exit status that --help names.
+struct CommandCase {
+    const char* name;
+    std::string command; // run in the bin folder
+    int exit;
+    const char* output; // what standard output shows; empty: nothing at all
+    const char* errors; // the same of standard error
+};
+
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.name; }
+
+class CommandLine : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandLine, AnswersAsItsHelpSays)
+{
+    TempDir dir;
+    const std::string command = "cd '" VDFLASH_PROGRAM_DIR "/bin' && exec " + GetParam().command;
+    int error = 0;
+    sys::ChildProcess tool = sys::ChildProcess::Start(
+        "/bin/sh", {"-c", command + " >'" + (dir / "out") + "' 2>'" + (dir / "errors") + "'"}, error,
+        {{"XDG_STATE_HOME", dir / "state"}, {"VDFLASH_COM_MAP", dir.Write("map.ini", "[Ports]\n")}});
+    EXPECT_EQ(tool.Wait(), GetParam().exit);
+    for (const auto& [stream, expected] : {std::pair{ReadFile(dir / "out"), GetParam().output},
+                                           {ReadFile(dir / "errors"), GetParam().errors}})
+        if (std::string(expected).empty())
+            EXPECT_EQ(stream, "");
+        else
+            EXPECT_NE(stream.find(expected), std::string::npos) << stream;
+}
+
+const std::string kSim = "'" VANDREL_SIM "' ";
+const std::string kWrap = "'" VDFW_WRAP "' ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, CommandLine,
+    ::testing::Values(
+        CommandCase{"FlashVersion", "./clRFU --version", 0, "clRFU 1.", ""},
+        CommandCase{"FlashHelp", "./clRFU --help", 0, "  8  stopped (Ctrl+C, or the window closed)", ""},
+        CommandCase{"FlashMalformedRate", "./clRFU VD4-NW.bin -s 3:abc -cl coldload.bin -pb pilot.bin", 1, "",
+                    "clRFU: -s wants PORT:BAUD, such as 3:57600, not 3:abc\nTry 'clRFU --help'.\n"},
+        CommandCase{"FlashMalformedLogCount", "./clRFU --log 1x", 1, "",
+                    "clRFU: --log wants a count of records from 1 to 100000, not 1x\n"},
+        CommandCase{"FlashLogWithOthers", "./clRFU VD4-NW.bin --log", 1, "", "clRFU: --log comes alone"},
+        CommandCase{"FlashNoLogYet", "./clRFU --log", 0, "No run is recorded in ", ""},
+        CommandCase{"FlashWrongFile", "./clRFU VD4-NW.bin -s 3:9600 -cl coldload.bin -pb VD4-NW.bin", 2,
+                    "This run is logged in ",
+                    "clRFU: the pilot loader VD4-NW.bin is a firmware image, not the pilot loader; nothing was written\n"},
+        CommandCase{"SimulatorVersion", kSim + "--version", 0, "vandrel-sim 1.", ""},
+        CommandCase{"SimulatorHelp", kSim + "--help", 0, "  2  the flash file or the pseudo-terminal cannot be made", ""},
+        CommandCase{"SimulatorMalformedNumber", kSim + "--model VD4-NW --drop-at abc", 1, "",
+                    "vandrel-sim: --drop-at wants a byte count from 0 to 999999999999, not abc\n"},
+        CommandCase{"SimulatorNoSuchSize", kSim + "--model VD4-NW --flash-size 0", 1, "",
+                    "vandrel-sim: --flash-size wants a size in bytes from 1 to 1073741824, not 0\n"},
+        CommandCase{"SimulatorUnknownModel", kSim + "--model VD9", 1, "",
+                    "vandrel-sim: no Vandrel model is called VD9; the models are VD3-Plus, VD3-NW, VD4-Plus, VD4-NW, "
+                    "VD5-Plus, VD5-NW, VD6-Plus, VD6-NW, or their numbers 0 to 7\n"},
+        CommandCase{"SimulatorNoModel", kSim + "--unpaced", 1, "", "vandrel-sim: name the model: --model STEM"},
+        CommandCase{"SimulatorMissingValue", kSim + "--model VD4-NW --stall-at", 1, "", "vandrel-sim: --stall-at needs a value\n"},
+        CommandCase{"SimulatorFlashFileCannotBeMade", kSim + "--model VD4-NW --flash /nonexistent/flash", 2, "",
+                    "vandrel-sim: "},
+        CommandCase{"WrapVersion", kWrap + "--version", 0, "vdfw-wrap 1.", ""},
+        CommandCase{"WrapHelp", kWrap + "--help", 0, "Exit status:", ""},
+        CommandCase{"WrapUnknownModel", kWrap + "--model VD9 --version 1 a b", 1, "",
+                    "vdfw-wrap: no Vandrel model is called VD9; the models are VD3-Plus,"},
+        CommandCase{"WrapMissingValue", kWrap + "--model VD4-NW --version", 1, "", "vdfw-wrap: --version needs a value\n"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 
