@@ -151,7 +151,9 @@ double WholeRun(const Subject& subject, int baud, int& status)
                                 std::to_string(baud) + " -cl coldload.bin -pb pilot.bin > /dev/null";
     const auto start = std::chrono::steady_clock::now();
     int error = 0;
-    sys::ChildProcess clrfu = sys::ChildProcess::Start("/bin/sh", {"-c", command}, error, {{"VDFLASH_COM_MAP", map}});
+    // Its run log goes with the folder, not into the user's.
+    sys::ChildProcess clrfu = sys::ChildProcess::Start("/bin/sh", {"-c", command}, error,
+                                                       {{"VDFLASH_COM_MAP", map}, {"XDG_STATE_HOME", dir / "state"}});
     status = error == 0 ? clrfu.Wait() : -1;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
