@@ -66,7 +66,7 @@ std::string FormatRecord(const RunRecord& record)
         port += " (" + record.portDevice + ")";
     port += " at " + std::to_string(record.baud) + " bit/s";
     char duration[32];
-    std::snprintf(duration, sizeof duration, "%.1f s", record.seconds);
+    std::snprintf(duration, sizeof duration, "%.2f s", record.seconds);
 
     std::string text;
     const auto line = [&text](const char* name, const std::string& value) {

@@ -7,7 +7,7 @@
 //   Port: COM3 (/dev/ttyUSB0) at 115200 bit/s
 //   Device: Vandrel4 Network, firmware 1.00 before, 1.06 after
 //   Result: exit status 0, update successful
-//   Duration: 41.2 s
+//   Duration: 41.24 s
 
 #include "flasher.h"
 

@@ -30,7 +30,7 @@ RunRecord AnUpdate()
     record.deviceAsked = true;
     record.device = {"Vandrel4 Network", "1.00", "1.06", "update successful"};
     record.result = "update successful";
-    record.seconds = 41.24;
+    record.seconds = 41.243;
     return record;
 }
 
@@ -43,7 +43,7 @@ TEST(RunRecord, HoldsEachFieldOnALineOfItsOwnAndEndsWithAnEmptyLine)
                                             "Port: COM3 (/dev/ttyUSB0) at 57600 bit/s\n"
                                             "Device: Vandrel4 Network, firmware 1.00 before, 1.06 after\n"
                                             "Result: exit status 0, update successful\n"
-                                            "Duration: 41.2 s\n"
+                                            "Duration: 41.24 s\n"
                                             "\n");
 }
 

@@ -1,11 +1,16 @@
 // clRFU.exe alone against the simulated Vandrel on COM3, with the faults that the
 // simulator's options make (with-vandrel-sim starts it so, one fault per run of this
 // program): each run ends with the new image verified or the old one bootable, and a
-// second run mends what the first left.
+// second run mends what the first left. Every run is logged where Windows keeps the
+// user's local data.
 
 #include "program_under_test.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -19,6 +24,84 @@ Ran Flash(const char* image)
 }
 
 bool Says(const Ran& run, const std::string& text) { return run.output.find(text) != std::string::npos; }
+
+// The run log in the user's local application data.
+std::string RunLog()
+{
+    const char* local = std::getenv("LOCALAPPDATA");
+    return local ? std::string(local) + "\\VDFlash\\clRFU.log" : std::string();
+}
+
+// Its records, each as it stands in the log; what follows the last whole one apart.
+std::vector<std::string> Records(std::string& rest)
+{
+    std::vector<std::string> records;
+    rest = ReadFile(RunLog());
+    for (std::size_t end; (end = rest.find("\n\n")) != std::string::npos; rest.erase(0, end + 2))
+        records.push_back(rest.substr(0, end + 2));
+    return records;
+}
+
+std::string WithoutCarriageReturns(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+TEST(FlashUtility, AnUpdateIsLoggedInTheUsersLocalApplicationData)
+{
+    std::string rest;
+    const std::size_t before = Records(rest).size();
+    const Ran run = Flash("VD4-NW.bin");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Says(run, "This run is logged in " + RunLog() + "\r\n")) << run.output;
+
+    const std::vector<std::string> records = Records(rest);
+    ASSERT_EQ(records.size(), before + 1);
+    EXPECT_EQ(rest, "");
+    const std::string& record = records.back();
+    const std::string bin = WinePath(VDFLASH_PROGRAM_DIR) + "\\bin";
+    for (const std::string& line : {"\nImage: " + bin + "\\VD4-NW.bin, Vandrel4 Network firmware 1.06\n",
+                                   std::string("\nPort: COM3 (\\\\.\\COM3) at 115200 bit/s\n"),
+                                   std::string("\nDevice: Vandrel4 Network, firmware 1.00 before, 1.06 after\n"),
+                                   std::string("\nResult: exit status 0, update successful\n")})
+        EXPECT_NE(record.find(line), std::string::npos) << line << record;
+
+    const Ran shown = RunCapturing("\"" + bin + "\\clRFU.exe\" --log 1");
+    EXPECT_EQ(shown.exitCode, 0);
+    EXPECT_NE(WithoutCarriageReturns(shown.output).find(" recorded in " + RunLog() + ":\n\n" + record), std::string::npos)
+        << shown.output;
+}
+
+// Two command interpreters, each running clRFU.exe ten times on a port that is not there,
+// at once.
+TEST(RunLog, TwoRunsAtOnceEachAppendAWholeRecord)
+{
+    std::string rest;
+    const std::size_t before = Records(rest).size();
+    const std::string bin = WinePath(VDFLASH_PROGRAM_DIR) + "\\bin";
+    std::vector<PROCESS_INFORMATION> loops(2);
+    for (PROCESS_INFORMATION& loop : loops) {
+        std::string commandLine =
+            "cmd /c \"for /l %i in (1,1,10) do clRFU.exe VD4-NW.bin -s 200:9600 -cl coldload.bin -pb pilot.bin\"";
+        STARTUPINFOA startup {};
+        startup.cb = sizeof startup;
+        ASSERT_TRUE(::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                                     bin.c_str(), &startup, &loop));
+    }
+    for (PROCESS_INFORMATION& loop : loops) {
+        ::WaitForSingleObject(loop.hProcess, INFINITE);
+        ::CloseHandle(loop.hProcess);
+        ::CloseHandle(loop.hThread);
+    }
+    const std::vector<std::string> records = Records(rest);
+    EXPECT_EQ(rest, "");
+    ASSERT_EQ(records.size(), before + 20);
+    for (std::size_t at = before; at < records.size(); ++at) {
+        EXPECT_EQ(std::count(records[at].begin(), records[at].end(), '\n'), 7) << records[at];
+        EXPECT_NE(records[at].find("\nResult: exit status 3, COM200 ("), std::string::npos) << records[at];
+    }
+}
 
 TEST(FlashUtility, AFaultEndsWithTheNewImageOrTheOldOneBootable)
 {

@@ -1,5 +1,6 @@
 // The Win32 services and the backend's own rules: file causes from Win32 error codes,
-// share modes, the serial probe, paths, the registry profile, the command interpreter.
+// share modes, the serial probe, paths, the registry profile, the command interpreter, the
+// record log's lock.
 
 #include "framework/cfile_exception.h"
 #include "framework/current_directory.h"
@@ -7,6 +8,7 @@
 #include "framework/script_runner.h"
 #include "iconic_painting.h"
 #include "system/files.h"
+#include "system/record_log.h"
 #include "system/serial_probe.h"
 #include "temp_dir.h"
 #include "win32_test_app.h"
@@ -15,6 +17,8 @@
 
 #include <filesystem>
 #include <ostream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -63,6 +67,46 @@ TEST(SerialProbe, PortsOpenByTheirDeviceNames)
     EXPECT_EQ(sys::ProbeSerialDevice("\\\\.\\COM4"), sys::PortState::Available);
     EXPECT_EQ(sys::ProbeSerialDevice("\\\\.\\COM10"), sys::PortState::Available);
     EXPECT_EQ(sys::ProbeSerialDevice("\\\\.\\COM6"), sys::PortState::Missing);
+}
+
+// Writers on handles of their own (threads here: the lock keeps handles apart, as it keeps
+// programs apart), each appending records larger than a page as fast as it can, while a
+// reader reads: every record lands whole, and the reader is never kept out.
+TEST(RecordLog, WritersAtOnceEachAppendWholeRecordsAndReadersAreNotKeptOut)
+{
+    TempDir dir;
+    const std::string path = (dir.Path() / "VDFlash" / "clRFU.log").string();
+    const auto record = [](int writer, int number) {
+        return "Writer: " + std::to_string(writer) + "\nNumber: " + std::to_string(number) + "\nPadding: " +
+               std::string(static_cast<std::size_t>(number % 5) * 2000, static_cast<char>('a' + writer)) + "\n\n";
+    };
+    constexpr int kWriters = 3, kRecords = 150;
+    std::vector<int> failures(kWriters + 1);
+    std::vector<std::thread> threads;
+    for (int writer = 0; writer < kWriters; ++writer)
+        threads.emplace_back([&, writer] {
+            for (int number = 0; number < kRecords; ++number)
+                failures[static_cast<std::size_t>(writer)] += sys::AppendRecord(path, record(writer, number), "\n\n") != 0;
+        });
+    threads.emplace_back([&] {
+        std::string records;
+        for (int read = 0; read < 50; ++read)
+            failures[kWriters] += sys::ReadRecords(path, records, "\n\n") != 0;
+    });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, std::vector<int>(kWriters + 1, 0));
+
+    std::string log = ReadFile(path);
+    int next[kWriters] = {};
+    for (std::size_t end; (end = log.find("\n\n")) != std::string::npos; log.erase(0, end + 2)) {
+        const int writer = log[8] - '0';
+        ASSERT_TRUE(writer >= 0 && writer < kWriters) << log.substr(0, end);
+        ASSERT_EQ(log.substr(0, end + 2), record(writer, next[writer]++));
+    }
+    EXPECT_EQ(log, "");
+    for (const int written : next)
+        EXPECT_EQ(written, kRecords);
 }
 
 TEST(Paths, UseTheBackslashAndTheSystemsFullPath)
