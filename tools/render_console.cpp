@@ -2,8 +2,9 @@
 // Vandrel4 Network on COM3 at 57,600 bit/s, run in the program's bin folder until its
 // pause, or with --closing until the image is being written, when the user closes the
 // window and it asks whether to stop the update. COM3 is whatever VDFLASH_COM_MAP names
-// (scripts/render-docs puts a simulated Vandrel there).
-//   render_console [--closing] OUTPUT.png
+// (scripts/render-docs puts a simulated Vandrel there). With --log, the window shows
+// instead the last two records of clRFU's run log, as "clRFU --log 2" prints them.
+//   render_console [--closing | --log] OUTPUT.png
 
 #include "console_window.h"
 #include "system/current_directory.h"
@@ -44,12 +45,15 @@ QPixmap WithQuestion(ConsoleWindow& window)
 int main(int argc, char** argv)
 {
     const bool closing = argc == 3 && std::strcmp(argv[1], "--closing") == 0;
-    if (argc != 2 && !closing)
+    const bool log = argc == 3 && std::strcmp(argv[1], "--log") == 0;
+    if (argc != 2 && !closing && !log)
         return 2;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication toolkit(argc, argv);
     sys::SetCurrentDirectory(VDFLASH_PROGRAM_DIR "/bin");
-    ConsoleWindow window("VDFlash.bat", UpdateScriptBytes("Vandrel4 Network", "VD4-NW", 3, 57600).Str());
+    ConsoleWindow window(log ? "clRFU --log" : "VDFlash.bat",
+                         log ? std::string("@echo off\r\nclRFU.exe --log 2\r\necho.\r\npause\r\n")
+                             : UpdateScriptBytes("Vandrel4 Network", "VD4-NW", 3, 57600).Str());
     bool finished = false;
     window.onFinished = [&finished](int) { finished = true; };
     window.show();
