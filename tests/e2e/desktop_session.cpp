@@ -108,5 +108,6 @@ sys::ChildProcess ProgramCopy::StartVDFlash(const VirtualDisplay& display, const
                                     {{"DISPLAY", display.Name()},
                                      {"QT_QPA_PLATFORM", "xcb"},
                                      {"XDG_CONFIG_HOME", root / "config"},
+                                     {"XDG_STATE_HOME", root / "state"},
                                      {"VDFLASH_COM_MAP", mappingFile}});
 }

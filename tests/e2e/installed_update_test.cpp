@@ -37,6 +37,7 @@ TEST(InstalledVDFlash, UpdatesTheSimulatedVandrelFromTheUsersOwnProgramFolder)
     ASSERT_FALSE(home.empty());
     const std::string folder = Setting("XDG_DATA_HOME", (home + "/.local/share").c_str()) + "/vdflash";
     const std::string settings = Setting("XDG_CONFIG_HOME", (home + "/.config").c_str()) + "/Korventa Systems/VDFlash.ini";
+    const std::string runLog = Setting("XDG_STATE_HOME", (home + "/.local/state").c_str()) + "/vdflash/clRFU.log";
 
     VirtualDisplay display;
     TempDir work;
@@ -60,6 +61,9 @@ TEST(InstalledVDFlash, UpdatesTheSimulatedVandrelFromTheUsersOwnProgramFolder)
     EXPECT_EQ(fs::read_symlink(folder + "/bin/clRFU"), fs::path("/usr/lib/vdflash/bin/clRFU"));
     EXPECT_FALSE(fs::exists(folder + "/bin/VDFlash.bat"));
     EXPECT_EQ(ReadFile(settings), "[Settings]\nComPort=3\nBaud=57600\n");
+    // The installed clRFU logged the update for this user alone.
+    EXPECT_NE(ReadFile(runLog).find("\nResult: exit status 0, update successful\n"), std::string::npos) << ReadFile(runLog);
+    EXPECT_EQ(Mode(runLog), 0600U);
 }
 
 } // namespace

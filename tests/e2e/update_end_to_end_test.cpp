@@ -62,6 +62,12 @@ TEST(EndToEnd, TheSimulatedVandrelBootsTheNewFirmware)
     EXPECT_NE(log.find("Vandrel4 Network booted firmware 1.00\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Vandrel4 Network booted firmware 1.06\n"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(copy.Bin() + "/VDFlash.bat"));
+    // The outcome outlives the console window.
+    const std::string runs = ReadFile(copy.root / "state/vdflash/clRFU.log");
+    EXPECT_NE(runs.find("\nDevice: Vandrel4 Network, firmware 1.00 before, 1.06 after\nResult: exit status 0, update "
+                        "successful\n"),
+              std::string::npos)
+        << runs;
 }
 
 } // namespace
