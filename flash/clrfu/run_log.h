@@ -2,7 +2,7 @@
 // The run log: one record per run of clRFU, kept per user, so that what an update did
 // outlives its console window. A record is six "Name: value" lines and an empty line:
 //
-//   Time: 2025-03-07 14:03:55 +01:00
+//   Time: 2026-03-07 14:03:55 +01:00
 //   Image: /home/ann/.local/share/vdflash/bin/VD4-NW.bin, Vandrel4 Network firmware 1.06
 //   Port: COM3 (/dev/ttyUSB0) at 115200 bit/s
 //   Device: Vandrel4 Network, firmware 1.00 before, 1.06 after
@@ -12,15 +12,15 @@
 #include "flasher.h"
 
 #include <ctime>
-#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace flash {
 
 struct RunRecord {
     std::time_t started = 0;
-    std::string image;        // its path
+    std::string image;        // its path, made absolute
     std::string imageVersion; // empty when the image could not be read
     std::string imageModel;
     int port = 0;
