@@ -67,16 +67,7 @@ bool ReadWholeFile(const std::string& path, std::string& contents)
     if (file == INVALID_HANDLE_VALUE)
         return false;
     const UniqueFd fd(DescriptorOf(file));
-    contents.clear();
-    char buffer[4096];
-    for (;;) {
-        const IoResult got = ReadSome(fd.Get(), buffer, sizeof buffer);
-        if (got.error != 0)
-            return false;
-        if (got.bytes == 0)
-            return true;
-        contents.append(buffer, got.bytes);
-    }
+    return ReadToEnd(fd.Get(), contents);
 }
 
 } // namespace sys
