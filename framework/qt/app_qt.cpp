@@ -2,6 +2,8 @@
 
 #include "framework/cwinapp.h"
 
+#include "application_run.h"
+
 #include <QApplication>
 #include <QCursor>
 
@@ -62,10 +64,5 @@ int AfxWinMain(int argc, char** argv)
     g_toolkitMessages = qInstallMessageHandler(ReportNoDisplay);
     QApplication toolkit(argc, argv);
     qInstallMessageHandler(g_toolkitMessages);
-    CWinApp* app = AfxGetApp();
-    if (!app)
-        return 1;
-    if (app->InitInstance())
-        app->Run();
-    return app->ExitInstance();
+    return RunTheApplication();
 }

@@ -1,5 +1,7 @@
 #include "framework/cwinapp.h"
 
+#include "application_run.h"
+
 #include "framework/cwnd.h"
 
 #include <filesystem>
@@ -54,3 +56,13 @@ bool CString::LoadString(unsigned id)
 }
 
 int AfxMessageBox(const char* text, UINT type) { return AfxGetApp()->DoMessageBox(text, type); }
+
+int RunTheApplication()
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return 1;
+    if (app->InitInstance())
+        app->Run();
+    return app->ExitInstance();
+}

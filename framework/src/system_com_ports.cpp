@@ -1,4 +1,5 @@
 #include "framework/com_ports.h"
+#include "port_check_result.h"
 
 #include "system/com_port_map.h"
 #include "system/serial_probe.h"
@@ -7,20 +8,6 @@
 #include <optional>
 
 namespace {
-
-PortCheck::Result ResultOf(sys::PortState state)
-{
-    switch (state) {
-    case sys::PortState::Available: return PortCheck::Result::Available;
-    case sys::PortState::NotATerminal: return PortCheck::Result::NotSerial;
-    case sys::PortState::Busy: return PortCheck::Result::Busy;
-    case sys::PortState::Denied: return PortCheck::Result::Denied;
-    case sys::PortState::Console: return PortCheck::Result::Console;
-    case sys::PortState::Missing:
-    case sys::PortState::NoUart: break;
-    }
-    return PortCheck::Result::NoDevice;
-}
 
 class SystemComPorts final : public ComPorts {
 public:
@@ -32,7 +19,7 @@ public:
         if (device.empty())
             return {};
         const sys::PortProbe probe = sys::ProbeSerialPort(device);
-        return {ResultOf(probe.state), CString(probe.group), CString(probe.holder.program),
+        return {PortCheckResultOf(probe.state), CString(probe.group), CString(probe.holder.program),
                 static_cast<unsigned long>(probe.holder.pid)};
     }
 

@@ -2,6 +2,8 @@
 
 #include "framework/cwinapp.h"
 
+#include "application_run.h"
+
 int CWinApp::Run()
 {
     MSG message {};
@@ -36,10 +38,5 @@ void CWinApp::EndWaitCursor()
 // arguments: Windows hands a program its command line as one string.
 int AfxWinMain(int, char**)
 {
-    CWinApp* app = AfxGetApp();
-    if (!app)
-        return 1;
-    if (app->InitInstance())
-        app->Run();
-    return app->ExitInstance();
+    return RunTheApplication();
 }

@@ -2,24 +2,11 @@
 // reaches COM10 and above too (the bare names are reserved for COM1 to COM9 only).
 
 #include "framework/com_ports.h"
+#include "port_check_result.h"
 
 #include "system/serial_probe.h"
 
 namespace {
-
-PortCheck::Result ResultOf(sys::PortState state)
-{
-    switch (state) {
-    case sys::PortState::Available: return PortCheck::Result::Available;
-    case sys::PortState::Busy: return PortCheck::Result::Busy;
-    case sys::PortState::Denied: return PortCheck::Result::Denied;
-    case sys::PortState::NotATerminal: return PortCheck::Result::NotSerial;
-    case sys::PortState::Console: return PortCheck::Result::Console;
-    case sys::PortState::Missing:
-    case sys::PortState::NoUart: break;
-    }
-    return PortCheck::Result::NoDevice;
-}
 
 class SystemComPorts final : public ComPorts {
 public:
@@ -27,7 +14,7 @@ public:
     PortCheck CheckPort(const char* portName) const override
     {
         PortCheck check;
-        check.result = ResultOf(sys::ProbeSerialDevice(std::string("\\\\.\\") + portName));
+        check.result = PortCheckResultOf(sys::ProbeSerialDevice(std::string("\\\\.\\") + portName));
         return check;
     }
     // The port's name is its device.

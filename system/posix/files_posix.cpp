@@ -218,16 +218,7 @@ bool ReadWholeFile(const std::string& path, std::string& contents)
     struct stat info {};
     if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    contents.clear();
-    char buffer[4096];
-    for (;;) {
-        const IoResult got = ReadSome(fd.Get(), buffer, sizeof buffer);
-        if (got.error != 0)
-            return false;
-        if (got.bytes == 0)
-            return true;
-        contents.append(buffer, got.bytes);
-    }
+    return ReadToEnd(fd.Get(), contents);
 }
 
 } // namespace sys

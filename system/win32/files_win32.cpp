@@ -18,16 +18,40 @@ constexpr DWORD kChunk = std::numeric_limits<DWORD>::max() / 2;
 
 } // namespace
 
+namespace {
+
+// A file that may be emptied and rewritten: a plain file that no other name shares (a
+// hard link), and not a link itself, so that no other file is overwritten through it.
+int RefuseToEmpty(HANDLE file)
+{
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!::GetFileInformationByHandle(file, &info))
+        return LastError();
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || info.nNumberOfLinks > 1)
+        return ERROR_ACCESS_DENIED;
+    return ::SetEndOfFile(file) ? 0 : LastError();
+}
+
+} // namespace
+
 OpenResult OpenLocked(const std::string& path, FileAccess access, FileCreation creation)
 {
     const DWORD rights = access == FileAccess::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-    const DWORD disposition = creation == FileCreation::CreateOrEmpty ? CREATE_ALWAYS : OPEN_EXISTING;
-    HANDLE file = ::CreateFileA(path.c_str(), rights, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool create = creation == FileCreation::CreateOrEmpty;
+    // A file to empty is opened as it is and emptied only once it has passed.
+    HANDLE file = ::CreateFileA(path.c_str(), rights, 0, nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | (create ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
     OpenResult result;
-    if (file == INVALID_HANDLE_VALUE)
+    if (file == INVALID_HANDLE_VALUE) {
         result.error = LastError();
-    else
-        result.fd = UniqueFd(DescriptorOf(file));
+        return result;
+    }
+    result.fd = UniqueFd(DescriptorOf(file));
+    if (create) {
+        result.error = RefuseToEmpty(file);
+        if (result.error != 0)
+            result.fd.Reset();
+    }
     return result;
 }
 
@@ -67,16 +91,7 @@ bool ReadWholeFile(const std::string& path, std::string& contents)
     if (file == INVALID_HANDLE_VALUE)
         return false;
     const UniqueFd fd(DescriptorOf(file));
-    contents.clear();
-    char buffer[4096];
-    for (;;) {
-        const IoResult got = ReadSome(fd.Get(), buffer, sizeof buffer);
-        if (got.error != 0)
-            return false;
-        if (got.bytes == 0)
-            return true;
-        contents.append(buffer, got.bytes);
-    }
+    return ReadToEnd(fd.Get(), contents);
 }
 
 } // namespace sys

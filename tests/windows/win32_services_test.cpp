@@ -2,6 +2,7 @@
 // share modes, the serial probe, paths, the registry profile, the command interpreter, the
 // record log's lock.
 
+#include "framework/cfile.h"
 #include "framework/cfile_exception.h"
 #include "framework/current_directory.h"
 #include "framework/paths.h"
@@ -59,6 +60,29 @@ TEST(SerialProbe, AnOpenThatSharesNothingFailsWhileAnotherProgramHoldsTheDevice)
     EXPECT_EQ(sys::ProbeSerialDevice(device), sys::PortState::Busy);
     ::CloseHandle(holder);
     EXPECT_EQ(sys::ProbeSerialDevice(dir / "missing"), sys::PortState::Missing);
+}
+
+TEST(ScriptFile, IsEmptiedAndWrittenButNeverThroughAHardLinkToAnotherFile)
+{
+    TempDir dir;
+    const std::string script = dir.Write("VDFlash.bat", "an earlier, interrupted run");
+    {
+        CFile file;
+        ASSERT_TRUE(file.Open(script.c_str(), CFile::modeCreate | CFile::shareExclusive | CFile::modeReadWrite));
+        file.Write("echo off\r\n", 10);
+        file.Close();
+    }
+    std::string written;
+    ASSERT_TRUE(sys::ReadWholeFile(script, written));
+    EXPECT_EQ(written, "echo off\r\n");
+
+    const std::string precious = dir.Write("precious.txt", "keep");
+    ASSERT_TRUE(::DeleteFileA(script.c_str()));
+    ASSERT_TRUE(::CreateHardLinkA(script.c_str(), precious.c_str(), nullptr));
+    CFile file;
+    EXPECT_FALSE(file.Open(script.c_str(), CFile::modeCreate | CFile::shareExclusive | CFile::modeReadWrite));
+    ASSERT_TRUE(sys::ReadWholeFile(precious, written));
+    EXPECT_EQ(written, "keep");
 }
 
 TEST(SerialProbe, PortsOpenByTheirDeviceNames)

@@ -45,5 +45,7 @@ using FileChange = std::function<std::optional<std::string>(const std::string& c
 int UpdateFile(const std::string& path, const FileChange& change);
 
 bool ReadWholeFile(const std::string& path, std::string& contents);
+// What is left to read of fd, up to its end; false when a read fails.
+bool ReadToEnd(int fd, std::string& contents);
 
 } // namespace sys
