@@ -126,16 +126,10 @@ int ReadRecords(const std::string& path, std::string& records, std::string_view 
         const DWORD error = ::GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : static_cast<int>(error);
     }
-    char buffer[4096];
-    for (;;) {
-        const IoResult got = ReadSome(log.Get(), buffer, sizeof buffer);
-        if (got.error != 0) {
-            records.clear();
-            return got.error;
-        }
-        if (got.bytes == 0)
-            break;
-        records.append(buffer, got.bytes);
+    if (!ReadToEnd(log.Get(), records)) {
+        const int error = LastError();
+        records.clear();
+        return error != 0 ? error : ERROR_READ_FAULT;
     }
     records.resize(WholeRecordsLength(records, endMark));
     return 0;
