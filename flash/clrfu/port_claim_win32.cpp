@@ -3,7 +3,8 @@
 // set back as it was when the line goes.
 
 #include "port_claim.h"
-#include "win32_api.h"
+
+#include <windows.h>
 
 namespace flash {
 

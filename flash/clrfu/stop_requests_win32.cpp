@@ -2,7 +2,8 @@
 // (SetConsoleCtrlHandler).
 
 #include "port_claim.h"
-#include "win32_api.h"
+
+#include <windows.h>
 
 #include <atomic>
 

@@ -3,12 +3,6 @@
 // handles are 32-bit values on 64-bit Windows as well (the system keeps them so, for
 // 32-bit processes to share them), so an int holds one whole.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <cstdint>

@@ -6,10 +6,4 @@
 // header sees them, so the framework's members of those names get the same names
 // everywhere.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
