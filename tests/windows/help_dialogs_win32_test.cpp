@@ -4,6 +4,7 @@
 #include "framework/win32_bridge.h"
 #include "help/about_dlg.h"
 #include "help/instructions_dlg.h"
+#include "open_dialog.h"
 #include "resources/resource.h"
 #include "win32_test_app.h"
 
@@ -14,22 +15,12 @@ namespace {
 class HelpDialogs : public ::testing::Test {
 protected:
     Win32TestApp test;
-
-    static HWND Show(CDialog& dialog)
-    {
-        EXPECT_TRUE(dialog.Create());
-        HWND hwnd = HwndOf(dialog);
-        ::ShowWindow(hwnd, SW_SHOW);
-        ::SetForegroundWindow(hwnd);
-        Pump(hwnd);
-        return hwnd;
-    }
 };
 
 TEST_F(HelpDialogs, TheInstructionsShowTheWholeTextAndEnterInItsBoxClosesThePage)
 {
     CInstructionsDlg instructions;
-    HWND hwnd = Show(instructions);
+    HWND hwnd = OpenDialog(instructions);
     EXPECT_EQ(TextOf(hwnd), "Vandrel Update Instructions");
     HWND text = ::GetDlgItem(hwnd, IDC_INSTRUCTIONS_TEXT);
     std::string shown(static_cast<std::size_t>(::GetWindowTextLengthA(text)) + 1, '\0');
@@ -45,7 +36,7 @@ TEST_F(HelpDialogs, TheInstructionsShowTheWholeTextAndEnterInItsBoxClosesThePage
 TEST_F(HelpDialogs, TheAboutBoxShowsItsTemplateAndEscapeClosesIt)
 {
     CAboutDlg about;
-    HWND hwnd = Show(about);
+    HWND hwnd = OpenDialog(about);
     EXPECT_EQ(TextOf(hwnd), "About VDFlash");
     EXPECT_EQ(TextOf(::GetDlgItem(hwnd, IDC_VERSION_LINE)), "Version 1.0.0.6");
     EXPECT_EQ(TextOf(::GetDlgItem(hwnd, IDC_DATE_LINE)), "January 27, 2006");

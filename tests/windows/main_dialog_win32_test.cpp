@@ -4,6 +4,7 @@
 #include "dialog_keys.h"
 #include "framework/current_directory.h"
 #include "framework/win32_bridge.h"
+#include "open_dialog.h"
 #include "resources/program_resources.h"
 #include "resources/resource.h"
 #include "selection/updater_dlg.h"
@@ -26,12 +27,7 @@ protected:
     HWND Open()
     {
         test.app.m_pMainWnd = &dialog;
-        EXPECT_TRUE(dialog.Create());
-        HWND hwnd = HwndOf(dialog);
-        ::ShowWindow(hwnd, SW_SHOW);
-        ::SetForegroundWindow(hwnd);
-        Pump(hwnd);
-        return hwnd;
+        return OpenDialog(dialog);
     }
     HWND Item(int id) const { return ::GetDlgItem(HwndOf(dialog), id); }
     bool Checked(int id) const { return ::IsDlgButtonChecked(HwndOf(dialog), id) == BST_CHECKED; }
