@@ -3,6 +3,7 @@
 #include "dialog_template.h"
 #include "framework/dispatch.h"
 #include "iconic_painting.h"
+#include "tool_tip_class.h"
 
 #include <commctrl.h>
 
@@ -109,10 +110,8 @@ void DialogHost::SetToolTip(HWND control, const char* text)
     if (!dialog)
         return;
     if (!m_toolTips) {
-        if (!text || !*text)
+        if (!text || !*text || !RegisterToolTipClass())
             return;
-        INITCOMMONCONTROLSEX classes{sizeof classes, ICC_WIN95_CLASSES};
-        ::InitCommonControlsEx(&classes);
         m_toolTips = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, dialog, nullptr,
                                        ::GetModuleHandleA(nullptr), nullptr);
