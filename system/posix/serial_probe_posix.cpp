@@ -53,14 +53,7 @@ long LockFilePid(const std::string& lockFile)
     std::string contents;
     if (!ReadWholeFile(lockFile, contents))
         return 0;
-    long pid = 0;
-    if (contents.size() == sizeof(int)) { // the old binary form
-        int binary = 0;
-        std::memcpy(&binary, contents.data(), sizeof binary);
-        pid = binary;
-    } else {
-        pid = std::strtol(contents.c_str(), nullptr, 10);
-    }
+    const long pid = PidInLockFile(contents);
     return ProcessRuns(pid) ? pid : 0;
 }
 
@@ -189,6 +182,18 @@ std::string LockFileName(const std::string& devicePath)
         if (ch == '/')
             ch = '_';
     return "LCK.." + name;
+}
+
+long PidInLockFile(const std::string& contents)
+{
+    // Text always ends in its newline; four binary bytes end in the pid's top byte, which
+    // is never a newline's code for the pids a system hands out. So "123\n" is text.
+    if (contents.size() == sizeof(int) && contents.back() != '\n') {
+        int binary = 0;
+        std::memcpy(&binary, contents.data(), sizeof binary);
+        return binary;
+    }
+    return std::strtol(contents.c_str(), nullptr, 10);
 }
 
 bool LockFileHeldByLiveProcess(const std::string& lockFile) { return LockFilePid(lockFile) != 0; }

@@ -170,6 +170,24 @@ TEST_F(SerialProbe, WhatIsNoSerialPortIsUnusable)
     EXPECT_EQ(Probe(places.Write("plain", "x")), PortState::NotATerminal);
 }
 
+TEST(LockFiles, GiveTheirPidInEachForm)
+{
+    const int binary = 4242;
+    const struct {
+        std::string contents;
+        long pid;
+    } forms[] = {
+        {"      4242\n", 4242},
+        {"4242\n", 4242},
+        {"123\n", 123}, // as long as the binary form, and text all the same
+        {std::string(reinterpret_cast<const char*>(&binary), sizeof binary), 4242},
+        {"garbage", 0},
+        {"", 0},
+    };
+    for (const auto& form : forms)
+        EXPECT_EQ(sys::PidInLockFile(form.contents), form.pid) << '"' << form.contents << '"';
+}
+
 TEST(LockFiles, NameTheDeviceBelowDev)
 {
     EXPECT_EQ(sys::LockFileName("/dev/ttyUSB0"), "LCK..ttyUSB0");

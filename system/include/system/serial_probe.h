@@ -45,6 +45,9 @@ PortState ProbeSerialDevice(const std::string& devicePath, const ProbePlaces& pl
 // The name of the lock file for a device: "LCK.." and the device's name below /dev, its
 // slashes made underscores ("LCK..ttyUSB0", "LCK..pts_3").
 std::string LockFileName(const std::string& devicePath);
+// The process id in a lock file's contents: text, padded to ten columns or not, with its
+// newline, or the old form of four binary bytes; 0 if it names none.
+long PidInLockFile(const std::string& contents);
 // The process named by a lock file still runs.
 bool LockFileHeldByLiveProcess(const std::string& lockFile);
 
