@@ -3,7 +3,6 @@
 #include "system/files.h"
 #include "system/ini_text.h"
 
-#include <filesystem>
 
 int IniProfile::ReadInt(const std::string& section, const std::string& entry, int defaultValue) const
 {
@@ -17,9 +16,7 @@ int IniProfile::ReadInt(const std::string& section, const std::string& entry, in
 
 bool IniProfile::WriteInt(const std::string& section, const std::string& entry, int value) const
 {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), error);
     return sys::UpdateFile(m_path, [&](const std::string& text) {
                return std::optional<std::string>(sys::ini::WithValue(text, section, entry, std::to_string(value)));
-           }) == 0;
+           }).empty();
 }

@@ -1,11 +1,13 @@
 #include "system/files.h"
 
+#include "own_folder.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
-#include <grp.h>
-#include <pwd.h>
+#include <dirent.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,26 +15,6 @@
 namespace sys {
 
 namespace {
-
-// The user's private group: named after the user, with no other members.
-bool IsPrivateGroup(gid_t group)
-{
-    const passwd* user = ::getpwuid(::geteuid());
-    const std::string userName = user ? user->pw_name : "";
-    const ::group* entry = ::getgrgid(group);
-    return entry && group == ::getegid() && userName == entry->gr_name && (!entry->gr_mem || !entry->gr_mem[0]);
-}
-
-// A folder in which nobody but this user (and root) can replace a file of this user's:
-// owned by one of them, and writable by no one else unless sticky.
-bool IsSafeFolder(const struct stat& folder)
-{
-    if (folder.st_uid != ::geteuid() && folder.st_uid != 0)
-        return false;
-    const bool othersWrite = (folder.st_mode & S_IWOTH) != 0 ||
-                             ((folder.st_mode & S_IWGRP) != 0 && !IsPrivateGroup(folder.st_gid));
-    return !othersWrite || (folder.st_mode & S_ISVTX) != 0;
-}
 
 // A file that may be emptied and rewritten: a plain file of this user's that no other
 // name shares, so that no one else's file is overwritten through it.
@@ -131,27 +113,56 @@ int RemoveFile(const std::string& path)
 namespace {
 
 // A stale temporary file of an earlier writer, left when it was killed; only the user's own.
-void RemoveStaleTemporaries(const std::filesystem::path& path)
+void RemoveStaleTemporaries(int folder, const std::string& fileName)
 {
-    std::error_code error;
-    const std::string prefix = path.filename().string() + ".tmp";
-    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error)) {
-        const std::string name = entry.path().filename().string();
+    UniqueFd listed(::dup(folder));
+    if (!listed.IsOpen())
+        return;
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(::fdopendir(listed.Get()), ::closedir);
+    if (!entries)
+        return;
+    listed.Release(); // the listing owns it now
+    const std::string prefix = fileName + ".tmp";
+    while (const dirent* entry = ::readdir(entries.get())) {
+        const std::string name = entry->d_name;
         struct stat info {};
-        if (name.rfind(prefix, 0) == 0 && ::lstat(entry.path().c_str(), &info) == 0 && info.st_uid == ::geteuid())
-            ::unlink(entry.path().c_str());
+        if (name.rfind(prefix, 0) == 0 && ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            info.st_uid == ::geteuid())
+            ::unlinkat(folder, name.c_str(), 0);
     }
 }
 
-// Writes contents into a new file that has no name until it is whole: a writer killed
-// before that leaves nothing behind. Then it takes the name temporary.
-int WriteUnnamedThenLink(const std::string& directory, const std::string& temporary, const std::string& contents,
-                         mode_t mode)
+// The contents of the file fileName of folder, never through a link: "" or why not.
+std::string ReadOwnFile(int folder, const std::string& fileName, const std::string& path, std::string& contents,
+                        mode_t& mode)
 {
-    UniqueFd fd(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    const UniqueFd fd(::openat(folder, fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    if (!fd.IsOpen())
+        return errno == ENOENT ? "" : path + (errno == ELOOP ? " is a symbolic link" : ": " + SystemText(errno));
+    struct stat existing {};
+    if (::fstat(fd.Get(), &existing) != 0)
+        return path + ": " + SystemText(errno);
+    if (!S_ISREG(existing.st_mode))
+        return path + " is not a regular file";
+    if ((existing.st_mode & S_IWUSR) == 0)
+        return path + " is write-protected";
+    mode = existing.st_mode & 07777;
+    return ReadToEnd(fd.Get(), contents) ? "" : path + ": " + SystemText(errno != 0 ? errno : EIO);
+}
+
+} // namespace
+
+int ReplaceFileIn(int folder, const std::string& fileName, const std::string& contents, mode_t mode)
+{
+    // Every writer holds the lock, so whatever temporary file is there now is a killed one's.
+    RemoveStaleTemporaries(folder, fileName);
+    const std::string temporary = fileName + ".tmp";
+    // A new file that has no name until it is whole: a writer killed before that leaves
+    // nothing behind. Then it takes the name temporary, and at last the file's.
+    UniqueFd fd(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     const bool unnamed = fd.IsOpen();
     if (!unnamed) // a file system without unnamed files
-        fd = UniqueFd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+        fd = UniqueFd(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
     if (!fd.IsOpen())
         return errno;
     int error = ::fchmod(fd.Get(), mode) == 0 ? 0 : errno;
@@ -161,53 +172,41 @@ int WriteUnnamedThenLink(const std::string& directory, const std::string& tempor
         error = errno;
     if (error == 0 && unnamed) {
         const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        if (::linkat(AT_FDCWD, self.c_str(), folder, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0)
             error = errno;
     }
     if (const int closeError = fd.Close(); error == 0)
         error = closeError;
+    if (error == 0 && ::renameat(folder, temporary.c_str(), folder, fileName.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlinkat(folder, temporary.c_str(), 0);
     return error;
 }
 
-} // namespace
-
-int UpdateFile(const std::string& path, const FileChange& change)
+std::string UpdateFile(const std::string& path, const FileChange& change, const WaitClock& clock)
 {
-    UniqueFd lock(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    const OwnFolder folder = OpenFolderOf(path, true);
+    if (!folder.problem.empty())
+        return folder.problem;
+    const std::string lockName = folder.fileName + ".lock";
+    const UniqueFd lock(::openat(folder.fd.Get(), lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
     if (!lock.IsOpen())
-        return errno;
-    while (::flock(lock.Get(), LOCK_EX) != 0)
-        if (errno != EINTR)
-            return errno;
+        return path + ".lock: " + SystemText(errno);
+    if (const std::string foreign = ForeignFileProblem(lock.Get(), path + ".lock"); !foreign.empty())
+        return foreign;
+    if (!WaitForLock([&] { return ::flock(lock.Get(), LOCK_EX | LOCK_NB) == 0; }, clock))
+        return "another program has held " + path + ".lock for " + std::to_string(kLockPatience.count()) + " s";
 
     mode_t mode = 0644;
     std::string contents;
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) {
-        if (!S_ISREG(existing.st_mode))
-            return EISDIR;
-        if ((existing.st_mode & S_IWUSR) == 0)
-            return EACCES;
-        mode = existing.st_mode & 07777;
-        if (!ReadWholeFile(path, contents))
-            return EIO;
-    } else if (errno != ENOENT) {
-        return errno;
-    }
+    if (std::string problem = ReadOwnFile(folder.fd.Get(), folder.fileName, path, contents, mode); !problem.empty())
+        return problem;
     const std::optional<std::string> updated = change(contents);
     if (!updated)
-        return 0;
-
-    // Every writer holds the lock, so whatever temporary file is there now is a killed one's.
-    RemoveStaleTemporaries(path);
-    const std::string temporary = path + ".tmp";
-    const std::string directory = std::filesystem::path(path).parent_path().string();
-    int error = WriteUnnamedThenLink(directory.empty() ? "." : directory, temporary, *updated, mode);
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0)
-        ::unlink(temporary.c_str());
-    return error;
+        return {};
+    const int error = ReplaceFileIn(folder.fd.Get(), folder.fileName, *updated, mode);
+    return error == 0 ? std::string() : path + ": " + SystemText(error);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& contents)

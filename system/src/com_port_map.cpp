@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
-#include <filesystem>
 
 namespace sys {
 
@@ -152,15 +151,14 @@ ComPortMap ComPortMap::ForUser(const std::string& mappingFile, const std::vector
                 changed = ini::WithValue(changed, kSeenSection, "COM" + std::to_string(number), day);
         return changed;
     };
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(mappingFile).parent_path(), error);
-    if (UpdateFile(mappingFile, takeNewDevices) != 0) {
+    ComPortMap map;
+    map.m_saveProblem = UpdateFile(mappingFile, takeNewDevices);
+    if (!map.m_saveProblem.empty()) {
         // A mapping that cannot be saved still serves this run.
         text.clear();
         ReadWholeFile(mappingFile, text);
     }
     const std::map<int, std::string> overrides = ReadSection(text, kOverrideSection);
-    ComPortMap map;
     map.m_devices = AssignComNumbers(ReadNumbering(text), overrides, devicesFound, today).ports;
     for (const auto& [number, device] : overrides)
         map.m_devices[number] = device;

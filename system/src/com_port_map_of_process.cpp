@@ -1,6 +1,7 @@
 #include "system/com_port_map.h"
 
 #include <cstdlib>
+#include <iostream>
 
 namespace sys {
 
@@ -8,7 +9,10 @@ ComPortMap ComPortMapOfThisProcess(const std::string& configHome)
 {
     if (const char* fixed = std::getenv("VDFLASH_COM_MAP"); fixed && *fixed)
         return ComPortMap::Fixed(fixed);
-    return ComPortMap::ForUser(UserComPortMapFile(configHome), DiscoverSerialDevices());
+    ComPortMap map = ComPortMap::ForUser(UserComPortMapFile(configHome), DiscoverSerialDevices());
+    if (!map.SaveProblem().empty())
+        std::cerr << "The COM numbers of new serial devices hold for this run only: " << map.SaveProblem() << "\n";
+    return map;
 }
 
 } // namespace sys

@@ -3,16 +3,21 @@
 // a torn file nor a stray one. Children are forked, so this binary runs no other threads.
 
 #include "framework/ini_profile.h"
+#include "fake_wait_clock.h"
+#include "system/com_port_map.h"
 #include "system/files.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <sched.h>
 #include <set>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,8 +116,51 @@ TEST(SharedFile, AWriterKilledAtAnyMomentLeavesNoTornFileAndNoStrayOne)
     EXPECT_EQ(torn, 0);
 
     // The next writer clears whatever a killed one may have named.
-    ASSERT_EQ(sys::UpdateFile(path, [](const std::string&) { return std::optional<std::string>(Version(0)); }), 0);
+    ASSERT_EQ(sys::UpdateFile(path, [](const std::string&) { return std::optional<std::string>(Version(0)); }), "");
     EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"comports.ini", "comports.ini.lock"}));
+}
+
+const sys::FileChange kWriteNew = [](const std::string&) { return std::optional<std::string>("[Ports]\nCOM1=/dev/ttyS0\n"); };
+
+// The folder that a settings or COM map file goes into: made when missing, and used only
+// where no one else can put a file in its place or point its name elsewhere, even when
+// root runs a program with another user's HOME.
+TEST(SharedFile, IsWrittenOnlyIntoAFolderOfTheUsersOwn)
+{
+    TempDir dir;
+    EXPECT_EQ(sys::UpdateFile(dir / "config/Korventa Systems/comports.ini", kWriteNew), "");
+    EXPECT_EQ(ReadFile(dir / "config/Korventa Systems/comports.ini"), "[Ports]\nCOM1=/dev/ttyS0\n");
+
+    const std::string elsewhere = (dir / "elsewhere");
+    ::mkdir(elsewhere.c_str(), 0700);
+    ::symlink(elsewhere.c_str(), (dir / "linked").c_str());
+    EXPECT_EQ(sys::UpdateFile(dir / "linked/comports.ini", kWriteNew), "its folder " + dir / "linked" + " is a symbolic link");
+
+    const std::string theirs = dir / "theirs";
+    ::mkdir(theirs.c_str(), 0755);
+    ::chown(theirs.c_str(), 65534, 65534);
+    EXPECT_EQ(sys::UpdateFile(theirs + "/comports.ini", kWriteNew), "its folder " + theirs + " belongs to another user");
+
+    ::symlink((elsewhere + "/victim.ini").c_str(), (dir / "config/Korventa Systems/VDFlash.ini").c_str());
+    EXPECT_EQ(sys::UpdateFile(dir / "config/Korventa Systems/VDFlash.ini", kWriteNew),
+              dir / "config/Korventa Systems/VDFlash.ini" + " is a symbolic link");
+    EXPECT_EQ(Names(elsewhere), std::set<std::string>());
+
+    const sys::ComPortMap map = sys::ComPortMap::ForUser(dir / "linked/comports.ini", {"/dev/ttyUSB0"});
+    EXPECT_EQ(map.SaveProblem(), "its folder " + dir / "linked" + " is a symbolic link");
+    EXPECT_EQ(map.DevicePath(1), "/dev/ttyUSB0") << "the numbers still serve this run";
+}
+
+TEST(SharedFile, AWriterHeldUpByAnotherGivesUpAfterAFewSeconds)
+{
+    TempDir dir;
+    const std::string path = dir.Write("VDFlash.ini", "[Settings]\nBaud=9600\n");
+    const sys::UniqueFd holder(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_EQ(::flock(holder.Get(), LOCK_EX), 0);
+    const FakeWaitClock clock;
+    EXPECT_EQ(sys::UpdateFile(path, kWriteNew, clock), "another program has held " + path + ".lock for 5 s");
+    EXPECT_GE(clock.Waited(), sys::kLockPatience);
+    EXPECT_EQ(ReadFile(path), "[Settings]\nBaud=9600\n");
 }
 
 } // namespace

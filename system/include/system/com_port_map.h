@@ -56,9 +56,12 @@ public:
     // The device behind COMn; empty if n is not mapped.
     std::string DevicePath(int number) const;
     const std::map<int, std::string>& Entries() const { return m_devices; }
+    // Why the user's mapping file could not be brought up to date; empty when it was.
+    const std::string& SaveProblem() const { return m_saveProblem; }
 
 private:
     std::map<int, std::string> m_devices;
+    std::string m_saveProblem;
 };
 
 // Where a user's mapping is kept, below the user's configuration folder.
@@ -66,7 +69,7 @@ std::string UserComPortMapFile(const std::string& configHome);
 
 // The mapping that this process goes by, for every program that names ports: the file
 // that VDFLASH_COM_MAP names, as it stands, or else the user's own below configHome,
-// brought up to date with the devices found.
+// brought up to date with the devices found; when it cannot be, standard error says why.
 ComPortMap ComPortMapOfThisProcess(const std::string& configHome);
 
 // "COM3" gives 3; anything else 0.

@@ -2,6 +2,7 @@
 // Files of the program: opened with an exclusive advisory lock, read, written, removed.
 // Every failure comes back as the system's error number; 0 means success.
 
+#include "system/lock_wait.h"
 #include "system/unique_fd.h"
 
 #include <cstddef>
@@ -40,9 +41,12 @@ int RemoveFile(const std::string& path);
 // as it is. Reading, changing and replacing happen under an flock on path + ".lock", so
 // that each writer builds on what the one before it wrote; a reader sees the old or the
 // new file whole. A writer killed part-way leaves no file behind that the next one does
-// not remove. A file whose owner has no write permission is left alone and gives EACCES.
+// not remove. The file's folder is made when missing and must be one of this user's own
+// (as the log's: never a link, no one else's, writable by no one else); a link or a file
+// whose owner has no write permission at the path is left alone. A lock that another
+// program holds is waited for kLockPatience at most. "" once done, else why not.
 using FileChange = std::function<std::optional<std::string>(const std::string& contents)>;
-int UpdateFile(const std::string& path, const FileChange& change);
+std::string UpdateFile(const std::string& path, const FileChange& change, const WaitClock& clock = SystemWaitClock());
 
 bool ReadWholeFile(const std::string& path, std::string& contents);
 // What is left to read of fd, up to its end; false when a read fails.
