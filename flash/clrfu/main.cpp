@@ -20,23 +20,22 @@ int ShowRunLog(int count)
         std::cerr << "clRFU: this system names no folder for the run log\n";
         return flash::kUsage;
     }
-    std::string records;
-    if (const int error = sys::ReadRecords(path, records, flash::kRecordEnd)) {
-        std::cerr << "clRFU: cannot read the run log " << path << ": " << sys::ErrorText(error) << "\n";
+    sys::LogTail tail;
+    if (const std::string problem = sys::ReadLastRecords(path, flash::kRunLogFormat, static_cast<std::size_t>(count), tail);
+        !problem.empty()) {
+        std::cerr << "clRFU: cannot read the run log: " << problem << "\n";
         return flash::kUsage;
     }
-    std::size_t total = 0;
-    const std::vector<std::string> last = flash::LastRecords(records, static_cast<std::size_t>(count), total);
-    if (total == 0) {
+    if (tail.total == 0) {
         std::cout << "No run is recorded in " << path << " yet.\n";
         return flash::kSuccess;
     }
-    if (last.size() == total)
-        std::cout << (total == 1 ? "The one run" : "All " + std::to_string(total) + " runs");
+    if (tail.records.size() == tail.total)
+        std::cout << (tail.total == 1 ? "The one run" : "All " + std::to_string(tail.total) + " runs");
     else
-        std::cout << "The last " << last.size() << " of " << total << " runs";
+        std::cout << "The last " << tail.records.size() << " of " << tail.total << " runs";
     std::cout << " recorded in " << path << ":\n\n";
-    for (const std::string& record : last)
+    for (const std::string& record : tail.records)
         std::cout << record;
     return flash::kSuccess;
 }
@@ -50,7 +49,7 @@ void LogRun(const flash::RunRecord& record)
         std::cout << "This run is logged in " << path << "\n";
         std::cout.flush();
     } else {
-        std::cerr << "clRFU: this run is not logged" << (path.empty() ? "" : " in " + path) << ": " << problem << "\n";
+        std::cerr << "clRFU: this run is not logged: " << problem << "\n";
     }
 }
 

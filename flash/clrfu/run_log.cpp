@@ -11,13 +11,17 @@ namespace flash {
 
 namespace {
 
-// A value on one line: no control character of a file name or a message may start
-// another line or another record.
+// A value on one short line: no control character of a file name or a message may start
+// another line or another record, and no value may take the record past its longest.
 std::string OneLine(std::string text)
 {
     for (char& c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = '?';
+    if (text.size() > kLongestValue) {
+        const std::size_t kept = kLongestValue - 3;
+        text = text.substr(0, kept / 2) + "..." + text.substr(text.size() - (kept - kept / 2));
+    }
     return text;
 }
 
@@ -91,24 +95,7 @@ std::string AppendToRunLog(const std::string& path, const RunRecord& record)
 {
     if (path.empty())
         return "the system names no folder for it";
-    const int error = sys::AppendRecord(path, FormatRecord(record), kRecordEnd);
-    return error == 0 ? std::string() : sys::ErrorText(error);
-}
-
-std::vector<std::string> LastRecords(const std::string& records, std::size_t count, std::size_t& total)
-{
-    std::vector<std::string> all;
-    for (std::size_t start = 0; start < records.size();) {
-        const std::size_t end = records.find(kRecordEnd, start);
-        if (end == std::string::npos)
-            break;
-        all.push_back(records.substr(start, end + kRecordEnd.size() - start));
-        start = end + kRecordEnd.size();
-    }
-    total = all.size();
-    if (all.size() > count)
-        all.erase(all.begin(), all.end() - static_cast<std::ptrdiff_t>(count));
-    return all;
+    return sys::AppendRecord(path, FormatRecord(record), kRunLogFormat);
 }
 
 } // namespace flash

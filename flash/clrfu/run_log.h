@@ -10,11 +10,11 @@
 //   Duration: 41.24 s
 
 #include "flasher.h"
+#include "system/record_log.h"
 
 #include <ctime>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace flash {
 
@@ -35,8 +35,14 @@ struct RunRecord {
 
 // What ends every record.
 inline constexpr std::string_view kRecordEnd = "\n\n";
+// No value is longer, so that a record stays under a kilobyte.
+inline constexpr std::size_t kLongestValue = 120;
+// The run log as a file: records of six short lines, a megabyte at most; past that, the
+// newest half a megabyte is kept.
+inline constexpr sys::RecordLogFormat kRunLogFormat {"run log", "Time: ", kRecordEnd, 1024, 1024 * 1024};
 
-// The record as the log keeps it, every value on one line of printable characters.
+// The record as the log keeps it, every value on one line of printable characters, and a
+// value longer than kLongestValue shortened in its middle.
 std::string FormatRecord(const RunRecord& record);
 // The local time as "2025-03-07 14:03:55 +01:00".
 std::string LocalTimeText(std::time_t time);
@@ -45,8 +51,5 @@ std::string LocalTimeText(std::time_t time);
 std::string RunLogPath();
 // Appends the record to the log at path: "" once it is there, else why it is not.
 std::string AppendToRunLog(const std::string& path, const RunRecord& record);
-
-// The last count records of a log's whole records, and how many it holds in all.
-std::vector<std::string> LastRecords(const std::string& records, std::size_t count, std::size_t& total);
 
 } // namespace flash

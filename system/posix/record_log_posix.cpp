@@ -1,16 +1,17 @@
 // The record log on POSIX systems: an flock of the log itself keeps writers apart, and
-// the log is opened for appending, so a record always lands at its end.
+// the log is opened for appending, so a record always lands at its end. Room is made by
+// writing the newest records into a new file that takes the log's name; a writer that
+// waited for the old file's lock finds that out and opens the new one.
 
 #include "system/record_log.h"
 
+#include "own_folder.h"
 #include "system/files.h"
 #include "system/unique_fd.h"
 #include "whole_records.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,77 +20,100 @@ namespace sys {
 
 namespace {
 
-// The folders of path that are missing, made for this user alone.
-int MakeFolders(const std::filesystem::path& folder)
+ReadAt ReaderOf(int fd)
 {
-    std::filesystem::path made;
-    for (const auto& part : folder) {
-        made /= part;
-        struct stat info {};
-        if (::stat(made.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-            continue;
-        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
-            return errno;
+    return [fd](std::uint64_t offset, std::size_t size, std::string& bytes) {
+        bytes.resize(size);
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t got = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            done += static_cast<std::size_t>(got);
+        }
+        return true;
+    };
+}
+
+// Whether fd is still the file that the name stands for in folder.
+bool StillNamed(int fd, int folder, const std::string& fileName)
+{
+    struct stat open {}, named {};
+    return ::fstat(fd, &open) == 0 && ::fstatat(folder, fileName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// Appends to the log that fd holds locked.
+std::string AppendLocked(const UniqueFd& log, const OwnFolder& folder, const std::string& path, const std::string& record,
+                         const RecordLogFormat& format)
+{
+    struct stat info {};
+    if (::fstat(log.Get(), &info) != 0)
+        return path + ": " + SystemText(errno);
+    const ReadAt readAt = ReaderOf(log.Get());
+    const LogExtent extent = MeasureLog(path, static_cast<std::uint64_t>(info.st_size), format, readAt);
+    if (!extent.problem.empty())
+        return extent.problem;
+    if (NeedsRoom(extent.whole, record.size(), format)) {
+        const std::optional<std::string> kept = NewestRecords(extent.whole, record.size(), format, readAt);
+        if (!kept)
+            return path + " cannot be read";
+        const int error = ReplaceFileIn(folder.fd.Get(), folder.fileName, *kept + record, 0600);
+        return error == 0 ? std::string() : path + ": " + SystemText(error);
     }
-    return 0;
+    const auto whole = static_cast<off_t>(extent.whole);
+    if (whole < info.st_size && ::ftruncate(log.Get(), whole) != 0)
+        return path + ": " + SystemText(errno);
+    const IoResult written = WriteAll(log.Get(), record.data(), record.size());
+    if (written.error != 0) {
+        (void)!::ftruncate(log.Get(), whole); // no part of this one stays
+        return path + ": " + SystemText(written.error);
+    }
+    return {};
 }
 
 } // namespace
 
-int AppendRecord(const std::string& path, const std::string& record, std::string_view endMark)
+std::string AppendRecord(const std::string& path, const std::string& record, const RecordLogFormat& format,
+                         const WaitClock& clock)
 {
-    if (const std::filesystem::path folder = std::filesystem::path(path).parent_path(); !folder.empty())
-        if (const int error = MakeFolders(folder))
-            return error;
-    const UniqueFd log(::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0600));
+    const OwnFolder folder = OpenFolderOf(path, true);
+    if (!folder.problem.empty())
+        return folder.problem;
+    // A writer that made room replaced the file while this one waited for its lock: again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const UniqueFd log(::openat(folder.fd.Get(), folder.fileName.c_str(),
+                                    O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600));
+        if (!log.IsOpen())
+            return path + (errno == ELOOP ? " is a symbolic link" : ": " + SystemText(errno));
+        if (std::string foreign = ForeignFileProblem(log.Get(), path); !foreign.empty())
+            return foreign;
+        if (!WaitForLock([&] { return ::flock(log.Get(), LOCK_EX | LOCK_NB) == 0; }, clock))
+            return "another program has held the lock of " + path + " for " + std::to_string(kLockPatience.count()) + " s";
+        if (StillNamed(log.Get(), folder.fd.Get(), folder.fileName))
+            return AppendLocked(log, folder, path, record, format);
+    }
+    return path + " kept being replaced by other writers";
+}
+
+std::string ReadLastRecords(const std::string& path, const RecordLogFormat& format, std::size_t count, LogTail& tail)
+{
+    tail = {};
+    const UniqueFd log(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!log.IsOpen())
-        return errno;
-    while (::flock(log.Get(), LOCK_EX) != 0)
-        if (errno != EINTR)
-            return errno;
+        return errno == ENOENT ? "" : path + (errno == ELOOP ? " is a symbolic link" : ": " + SystemText(errno));
     struct stat info {};
     if (::fstat(log.Get(), &info) != 0)
-        return errno;
+        return path + ": " + SystemText(errno);
     if (!S_ISREG(info.st_mode))
-        return EINVAL;
-    errno = 0;
-    const std::optional<std::uint64_t> whole =
-        WholeRecordsLength(static_cast<std::uint64_t>(info.st_size), endMark, [&](std::uint64_t offset, std::size_t size, std::string& bytes) {
-            bytes.resize(size);
-            std::size_t done = 0;
-            while (done < size) {
-                const ssize_t got = ::pread(log.Get(), bytes.data() + done, size - done, static_cast<off_t>(offset + done));
-                if (got <= 0)
-                    return false;
-                done += static_cast<std::size_t>(got);
-            }
-            return true;
-        });
-    if (!whole)
-        return errno != 0 ? errno : EIO;
-    if (*whole < static_cast<std::uint64_t>(info.st_size) && ::ftruncate(log.Get(), static_cast<off_t>(*whole)) != 0)
-        return errno;
-    const IoResult written = WriteAll(log.Get(), record.data(), record.size());
-    if (written.error != 0) {
-        (void)!::ftruncate(log.Get(), static_cast<off_t>(*whole)); // no part of this one stays
-        return written.error;
-    }
-    return 0;
+        return path + " is not a regular file";
+    const ReadAt readAt = ReaderOf(log.Get());
+    const LogExtent extent = MeasureLog(path, static_cast<std::uint64_t>(info.st_size), format, readAt);
+    if (!extent.problem.empty())
+        return extent.problem;
+    return ReadTail(extent.whole, format, count, readAt, tail) ? "" : path + " cannot be read";
 }
-
-int ReadRecords(const std::string& path, std::string& records, std::string_view endMark)
-{
-    records.clear();
-    errno = 0;
-    if (!ReadWholeFile(path, records)) {
-        const int error = errno != 0 ? errno : EINVAL;
-        records.clear();
-        return error == ENOENT ? 0 : error;
-    }
-    records.resize(WholeRecordsLength(records, endMark));
-    return 0;
-}
-
-std::string ErrorText(int error) { return std::strerror(error); }
 
 } // namespace sys

@@ -1,6 +1,9 @@
 // The record log on Windows: writers keep apart by an exclusive lock of one byte far past
 // any log's end, which no reader's read ever touches (a lock of the records themselves
-// would keep readers out).
+// would keep readers out). The log and its folder are opened as they are, never through a
+// reparse point (a symbolic link or a junction), which is refused. Room is made by writing
+// the newest records into a new file that takes the log's name; a writer that waited for
+// the old file's lock finds that out and opens the new one.
 
 #include "system/record_log.h"
 
@@ -17,12 +20,24 @@ namespace {
 
 constexpr DWORD kLockOffsetLow = 0xFFFFFFFE;
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-int LastError() { return static_cast<int>(::GetLastError()); }
+std::string SystemText(DWORD error)
+{
+    char text[512] = {};
+    const DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                          text, sizeof text, nullptr);
+    std::string said(text, length);
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == ' ' || said.back() == '.'))
+        said.pop_back();
+    return said.empty() ? "system error " + std::to_string(error) : said;
+}
+
+std::string Failed(const std::string& path) { return path + ": " + SystemText(::GetLastError()); }
 
 // The folders of path that are missing, made with the rights of their parents (below the
 // user's local application data: the user's alone).
-int MakeFolders(const std::filesystem::path& folder)
+std::string MakeFolders(const std::filesystem::path& folder)
 {
     std::filesystem::path made;
     for (const auto& part : folder) {
@@ -31,17 +46,46 @@ int MakeFolders(const std::filesystem::path& folder)
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
             continue;
         if (!::CreateDirectoryA(made.string().c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-            return LastError();
+            return "its folder " + made.string() + " cannot be made: " + SystemText(::GetLastError());
     }
-    return 0;
+    return {};
 }
 
-// Opened shared with every other reader and writer.
-UniqueFd OpenShared(const std::string& path, DWORD access, DWORD creation)
+// The file or folder at path itself, a reparse point included.
+UniqueFd OpenItself(const std::string& path, DWORD access, DWORD creation, DWORD flags = 0)
 {
-    return UniqueFd(DescriptorOf(::CreateFileA(path.c_str(), access,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                               creation, FILE_ATTRIBUTE_NORMAL, nullptr)));
+    return UniqueFd(DescriptorOf(::CreateFileA(path.c_str(), access, kShareAll, nullptr, creation,
+                                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | flags, nullptr)));
+}
+
+std::string FolderProblem(const std::filesystem::path& folder)
+{
+    const UniqueFd opened = OpenItself(folder.string(), 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!opened.IsOpen() || !::GetFileInformationByHandle(HandleOf(opened.Get()), &info))
+        return "its folder " + Failed(folder.string());
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return "its folder " + folder.string() + " is a link";
+    return {};
+}
+
+std::string FileProblem(HANDLE file, const std::string& path, BY_HANDLE_FILE_INFORMATION& info)
+{
+    if (!::GetFileInformationByHandle(file, &info))
+        return Failed(path);
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return path + " is a link";
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return path + " is not a regular file";
+    if (info.nNumberOfLinks > 1)
+        return path + " has a second name (a hard link)";
+    return {};
+}
+
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
+{
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
 }
 
 bool MoveTo(HANDLE file, std::uint64_t offset)
@@ -51,14 +95,35 @@ bool MoveTo(HANDLE file, std::uint64_t offset)
     return ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) != FALSE;
 }
 
+ReadAt ReaderOf(const UniqueFd& log)
+{
+    return [&log](std::uint64_t offset, std::size_t count, std::string& bytes) {
+        bytes.resize(count);
+        if (!MoveTo(HandleOf(log.Get()), offset))
+            return false;
+        std::size_t done = 0;
+        while (done < count) {
+            const IoResult got = ReadSome(log.Get(), bytes.data() + done, count - done);
+            if (got.error != 0 || got.bytes == 0)
+                return false;
+            done += got.bytes;
+        }
+        return true;
+    };
+}
+
 // The writers' lock, held for as long as the object lives.
 class WriterLock {
 public:
-    explicit WriterLock(HANDLE file) : m_file(file)
+    WriterLock(HANDLE file, const WaitClock& clock) : m_file(file)
     {
         m_at.Offset = kLockOffsetLow;
         m_at.OffsetHigh = kLockOffsetHigh;
-        m_held = ::LockFileEx(m_file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &m_at) != FALSE;
+        m_held = WaitForLock(
+            [this] {
+                return ::LockFileEx(m_file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &m_at) != FALSE;
+            },
+            clock);
     }
     ~WriterLock()
     {
@@ -75,75 +140,103 @@ private:
     bool m_held = false;
 };
 
-} // namespace
-
-int AppendRecord(const std::string& path, const std::string& record, std::string_view endMark)
+// The newest records into a new file that then takes the log's name.
+std::string Replace(const std::string& path, const std::string& contents)
 {
-    if (const std::filesystem::path folder = std::filesystem::path(path).parent_path(); !folder.empty())
-        if (const int error = MakeFolders(folder))
-            return error;
-    const UniqueFd log = OpenShared(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
-    if (!log.IsOpen())
-        return LastError();
+    const std::string temporary = path + ".tmp";
+    {
+        const UniqueFd fresh(DescriptorOf(::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                        FILE_ATTRIBUTE_NORMAL, nullptr)));
+        if (!fresh.IsOpen())
+            return Failed(temporary);
+        if (const IoResult written = WriteAll(fresh.Get(), contents.data(), contents.size()); written.error != 0) {
+            ::DeleteFileA(temporary.c_str());
+            return temporary + ": " + SystemText(static_cast<DWORD>(written.error));
+        }
+    }
+    if (!::MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const std::string problem = Failed(path);
+        ::DeleteFileA(temporary.c_str());
+        return problem;
+    }
+    return {};
+}
+
+std::string AppendLocked(const UniqueFd& log, const std::string& path, const std::string& record,
+                         const RecordLogFormat& format)
+{
     HANDLE file = HandleOf(log.Get());
-    const WriterLock lock(file);
     LARGE_INTEGER size {};
-    if (!lock.Held() || !::GetFileSizeEx(file, &size))
-        return LastError();
-    const std::optional<std::uint64_t> whole =
-        WholeRecordsLength(static_cast<std::uint64_t>(size.QuadPart), endMark,
-                           [&](std::uint64_t offset, std::size_t count, std::string& bytes) {
-                               bytes.resize(count);
-                               if (!MoveTo(file, offset))
-                                   return false;
-                               std::size_t done = 0;
-                               while (done < count) {
-                                   const IoResult got = ReadSome(log.Get(), bytes.data() + done, count - done);
-                                   if (got.error != 0 || got.bytes == 0)
-                                       return false;
-                                   done += got.bytes;
-                               }
-                               return true;
-                           });
-    if (!whole)
-        return ::GetLastError() != 0 ? LastError() : ERROR_READ_FAULT;
-    if (!MoveTo(file, *whole) || !::SetEndOfFile(file))
-        return LastError();
+    if (!::GetFileSizeEx(file, &size))
+        return Failed(path);
+    const ReadAt readAt = ReaderOf(log);
+    const LogExtent extent = MeasureLog(path, static_cast<std::uint64_t>(size.QuadPart), format, readAt);
+    if (!extent.problem.empty())
+        return extent.problem;
+    if (NeedsRoom(extent.whole, record.size(), format)) {
+        const std::optional<std::string> kept = NewestRecords(extent.whole, record.size(), format, readAt);
+        return kept ? Replace(path, *kept + record) : path + " cannot be read";
+    }
+    if (!MoveTo(file, extent.whole) || !::SetEndOfFile(file))
+        return Failed(path);
     const IoResult written = WriteAll(log.Get(), record.data(), record.size());
     if (written.error != 0) {
-        if (MoveTo(file, *whole)) // no part of this one stays
+        if (MoveTo(file, extent.whole)) // no part of this one stays
             ::SetEndOfFile(file);
-        return written.error;
+        return path + ": " + SystemText(static_cast<DWORD>(written.error));
     }
-    return 0;
+    return {};
 }
 
-int ReadRecords(const std::string& path, std::string& records, std::string_view endMark)
+} // namespace
+
+std::string AppendRecord(const std::string& path, const std::string& record, const RecordLogFormat& format,
+                         const WaitClock& clock)
 {
-    records.clear();
-    const UniqueFd log = OpenShared(path, GENERIC_READ, OPEN_EXISTING);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) {
+        if (std::string problem = MakeFolders(folder); !problem.empty())
+            return problem;
+        if (std::string problem = FolderProblem(folder); !problem.empty())
+            return problem;
+    }
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const UniqueFd log = OpenItself(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+        if (!log.IsOpen())
+            return Failed(path);
+        BY_HANDLE_FILE_INFORMATION opened {};
+        if (std::string problem = FileProblem(HandleOf(log.Get()), path, opened); !problem.empty())
+            return problem;
+        const WriterLock lock(HandleOf(log.Get()), clock);
+        if (!lock.Held())
+            return "another program has held the lock of " + path + " for " + std::to_string(kLockPatience.count()) + " s";
+        const UniqueFd named = OpenItself(path, 0, OPEN_EXISTING);
+        BY_HANDLE_FILE_INFORMATION now {};
+        if (named.IsOpen() && ::GetFileInformationByHandle(HandleOf(named.Get()), &now) && SameFile(opened, now))
+            return AppendLocked(log, path, record, format);
+    }
+    return path + " kept being replaced by other writers";
+}
+
+std::string ReadLastRecords(const std::string& path, const RecordLogFormat& format, std::size_t count, LogTail& tail)
+{
+    tail = {};
+    const UniqueFd log = OpenItself(path, GENERIC_READ, OPEN_EXISTING);
     if (!log.IsOpen()) {
         const DWORD error = ::GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : static_cast<int>(error);
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? "" : path + ": " + SystemText(error);
     }
-    if (!ReadToEnd(log.Get(), records)) {
-        const int error = LastError();
-        records.clear();
-        return error != 0 ? error : ERROR_READ_FAULT;
-    }
-    records.resize(WholeRecordsLength(records, endMark));
-    return 0;
-}
-
-std::string ErrorText(int error)
-{
-    char text[512] = {};
-    const DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                          static_cast<DWORD>(error), 0, text, sizeof text, nullptr);
-    std::string said(text, length);
-    while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == ' ' || said.back() == '.'))
-        said.pop_back();
-    return said.empty() ? "system error " + std::to_string(error) : said;
+    BY_HANDLE_FILE_INFORMATION info {};
+    LARGE_INTEGER size {};
+    if (std::string problem = FileProblem(HandleOf(log.Get()), path, info); !problem.empty() && info.nNumberOfLinks <= 1)
+        return problem;
+    if (!::GetFileSizeEx(HandleOf(log.Get()), &size))
+        return Failed(path);
+    const ReadAt readAt = ReaderOf(log);
+    const LogExtent extent = MeasureLog(path, static_cast<std::uint64_t>(size.QuadPart), format, readAt);
+    if (!extent.problem.empty())
+        return extent.problem;
+    return ReadTail(extent.whole, format, count, readAt, tail) ? "" : path + " cannot be read";
 }
 
 } // namespace sys

@@ -75,10 +75,10 @@ private:
 // The records of a run log, each as its lines.
 std::vector<std::vector<std::string>> RecordsOf(const std::string& log)
 {
-    std::size_t total = 0;
     std::vector<std::vector<std::string>> records;
-    for (const std::string& record : flash::LastRecords(log, std::string::npos, total)) {
-        std::istringstream text(record);
+    for (std::size_t at = 0, end = 0; (end = log.find(flash::kRecordEnd, at)) != std::string::npos;
+         at = end + flash::kRecordEnd.size()) {
+        std::istringstream text(log.substr(at, end - at + 1));
         records.emplace_back();
         for (std::string line; std::getline(text, line) && !line.empty();)
             records.back().push_back(line);
@@ -188,6 +188,21 @@ TEST_F(FlashProcesses, AnUpdateWritesVerifiesAndBootsTheNewFirmwareAndIsLogged)
     EXPECT_EQ(last.Printed(), "The last 1 of 2 runs recorded in " + log + ":\n\n" + Log().substr(Log().find("\n\n") + 2));
 }
 
+// A log that points at another file: the run's result stands, standard error says why
+// it was not logged, and the other file keeps every byte.
+TEST_F(FlashProcesses, ALinkedLogIsLeftAloneAndTheRunStillEndsAsItWould)
+{
+    environment["VDFLASH_COM_MAP"] = dir.Write("map.ini", "[Ports]\n");
+    const std::string thesis = dir.Write("thesis.txt", "Chapter one\n");
+    std::filesystem::create_directories(dir / "state/vdflash");
+    std::filesystem::create_symlink(thesis, log);
+    WatchedCommand run("cd '" + bin + "' && exec ./clRFU VD4-NW.bin -s 4:9600 -cl coldload.bin -pb pilot.bin", environment);
+    EXPECT_EQ(run.Finish(), 3);
+    EXPECT_NE(run.Printed().find("clRFU: this run is not logged: " + log + " is a symbolic link\n"), std::string::npos)
+        << run.Printed();
+    EXPECT_EQ(ReadFile(thesis), "Chapter one\n");
+}
+
 TEST_F(FlashProcesses, TwoRunsAtOnceEachAppendAWholeRecord)
 {
     environment["VDFLASH_COM_MAP"] = dir.Write("map.ini", "[Ports]\n"); // COM4 stands for nothing: each run ends at once
@@ -196,9 +211,9 @@ TEST_F(FlashProcesses, TwoRunsAtOnceEachAppendAWholeRecord)
     WatchedCommand first(runs, environment), second(runs, environment);
     first.Finish();
     second.Finish();
-    std::string whole;
-    ASSERT_EQ(sys::ReadRecords(log, whole, flash::kRecordEnd), 0);
-    EXPECT_EQ(whole, Log());
+    sys::LogTail tail;
+    ASSERT_EQ(sys::ReadLastRecords(log, flash::kRunLogFormat, std::string::npos, tail), "");
+    EXPECT_EQ(tail.total, 80u);
     const auto records = RecordsOf(Log());
     EXPECT_EQ(records.size(), 80u);
     for (const std::vector<std::string>& lines : records) {

@@ -105,17 +105,18 @@ TEST(RecordLog, WritersAtOnceEachAppendWholeRecordsAndReadersAreNotKeptOut)
                std::string(static_cast<std::size_t>(number % 5) * 2000, static_cast<char>('a' + writer)) + "\n\n";
     };
     constexpr int kWriters = 3, kRecords = 150;
+    constexpr sys::RecordLogFormat kFormat {"log", "Writer: ", "\n\n", 10 * 1024, 64 * 1024 * 1024};
     std::vector<int> failures(kWriters + 1);
     std::vector<std::thread> threads;
     for (int writer = 0; writer < kWriters; ++writer)
         threads.emplace_back([&, writer] {
             for (int number = 0; number < kRecords; ++number)
-                failures[static_cast<std::size_t>(writer)] += sys::AppendRecord(path, record(writer, number), "\n\n") != 0;
+                failures[static_cast<std::size_t>(writer)] += !sys::AppendRecord(path, record(writer, number), kFormat).empty();
         });
     threads.emplace_back([&] {
-        std::string records;
+        sys::LogTail tail;
         for (int read = 0; read < 50; ++read)
-            failures[kWriters] += sys::ReadRecords(path, records, "\n\n") != 0;
+            failures[kWriters] += !sys::ReadLastRecords(path, kFormat, 10, tail).empty();
     });
     for (std::thread& thread : threads)
         thread.join();

@@ -1,28 +1,45 @@
 #pragma once
 // A log that several programs append records to at once, such as the flash utility's run
-// log. Every record ends with the same end mark (which it holds nowhere else), and is
-// added in one write under an exclusive lock, so that no two interleave. A record that a
-// writer left cut short (killed, or out of room, part-way) is removed by the next writer
-// before it adds its own; readers take no lock and read the whole records alone.
+// log. Every record begins and ends with marks of the log's format (its end mark it holds
+// nowhere else), and is added in one write under an exclusive lock, so that no two
+// interleave. A record that a writer left cut short (killed, or out of room, part-way) is
+// removed by the next writer before it adds its own; readers take no lock and read whole
+// records alone. The log stays bounded: a record that would take it past its largest size
+// makes room by dropping the oldest records, so that about half of it remains.
+
+#include "system/lock_wait.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sys {
 
-// Appends record to the log at path. A missing log is made, with the folders it lacks,
-// for this user alone. 0, or the system's error number.
-int AppendRecord(const std::string& path, const std::string& record, std::string_view endMark);
+struct RecordLogFormat {
+    std::string_view name;         // what the log is called in messages, "run log"
+    std::string_view start;        // every record begins with it
+    std::string_view end;          // every record ends with it and holds it nowhere else
+    std::size_t longestRecord = 0; // no record is longer, so a writer never cuts more away
+    std::uint64_t largestLog = 0;
+};
 
-// The whole records of the log at path into records ("" when there is no log yet).
-// 0, or the system's error number.
-int ReadRecords(const std::string& path, std::string& records, std::string_view endMark);
+// Appends record to the log at path. A missing log is made, with the folders it lacks, for
+// this user alone. Nothing is written to a log that is a link, another user's, has a second
+// name, lies in a folder that others can write to, or does not read as a log of this
+// format. A lock that another writer holds is waited for kLockPatience at most.
+// "" once the record is there, else why it is not.
+std::string AppendRecord(const std::string& path, const std::string& record, const RecordLogFormat& format,
+                         const WaitClock& clock = SystemWaitClock());
 
-// How much of contents the whole records make up: up to the end of the last end mark.
-std::size_t WholeRecordsLength(std::string_view contents, std::string_view endMark);
+struct LogTail {
+    std::vector<std::string> records; // the last ones, oldest first
+    std::uint64_t total = 0;          // how many whole records the log holds
+};
 
-// What the system says of one of these error numbers.
-std::string ErrorText(int error);
+// The last count whole records of the log at path, read from its end ("" and none when
+// there is no log yet). "" or why the log cannot be read.
+std::string ReadLastRecords(const std::string& path, const RecordLogFormat& format, std::size_t count, LogTail& tail);
 
 } // namespace sys
