@@ -30,6 +30,8 @@ ScriptInterpreter::ScriptInterpreter(const std::string& script, TerminalScreen& 
     QObject::connect(&m_reaper, &QTimer::timeout, &m_reaper, [this] { CheckCommand(); });
 }
 
+ScriptInterpreter::~ScriptInterpreter() { Stop(); }
+
 void ScriptInterpreter::Start() { Advance(); }
 
 void ScriptInterpreter::Advance()
@@ -39,6 +41,7 @@ void ScriptInterpreter::Advance()
             return;
     if (!m_stopped) {
         m_stopped = true;
+        m_descendants.EndAll();
         m_finished(m_status);
     }
 }
@@ -172,4 +175,5 @@ void ScriptInterpreter::Stop()
         m_child->EndGroup();
         m_child.reset();
     }
+    m_descendants.EndAll();
 }

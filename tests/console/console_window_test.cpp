@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -244,6 +245,37 @@ TEST_F(Console, ClosingWhileACommandRunsAsksFirstAndStopsItOnlyWhenTheUserSaysSo
     EXPECT_FALSE(window->IsRunningCommand());
     EXPECT_FALSE(ProcessExists(leader));
     EXPECT_TRUE(QTest::qWaitFor([helper] { return !ProcessExists(helper); }, 2000));
+}
+
+// A command that starts a process in a session of its own, which starts one more, and
+// ends when both have run: they are strays that no process group holds.
+TEST_F(Console, ProcessesThatLeftTheCommandsGroupEndWithTheRun)
+{
+    Tool("detach", "setsid sh -c 'sleep 52 & echo $$ $! >stray.new; mv stray.new stray.pid; wait' "
+                   "</dev/null >/dev/null 2>&1 &\nwhile [ ! -e stray.pid ]; do sleep 0.01; done\n");
+    Tool("hold", "echo holding\nsleep 60\n");
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed while a command runs" : "ran through");
+        fs::remove(bin.Path() / "stray.pid");
+        finished.reset();
+        Run(closed ? "@detach\r\n@hold\r\n" : "@detach\r\n");
+        if (closed) {
+            ASSERT_TRUE(WaitForText("holding"));
+            window->close();
+            ASSERT_FALSE(prompts->stopQuestions.empty());
+            prompts->stopQuestions.back()(true);
+        }
+        ASSERT_TRUE(WaitForEnd());
+        std::istringstream pids(ReadFile(bin / "stray.pid"));
+        pid_t stray = 0, strayChild = 0;
+        pids >> stray >> strayChild;
+        ASSERT_GT(stray, 0);
+        ASSERT_GT(strayChild, 0);
+        EXPECT_FALSE(ProcessExists(stray));
+        EXPECT_FALSE(ProcessExists(strayChild));
+        ::kill(stray, SIGKILL); // should the run have left them
+        ::kill(strayChild, SIGKILL);
+    }
 }
 
 TEST_F(Console, ClosingWhenNothingRunsIsImmediate)
