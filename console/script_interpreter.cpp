@@ -135,6 +135,8 @@ void ScriptInterpreter::CheckCommand()
     m_reaper.stop();
     m_output.reset();
     m_child.reset();
+    if (onCommandEnded)
+        onCommandEnded();
     Advance();
 }
 

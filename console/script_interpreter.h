@@ -31,6 +31,9 @@ public:
                       std::function<void()> changed, std::function<void(int status)> finished);
     ~ScriptInterpreter();
 
+    // Called when a command has ended by itself, before the script goes on.
+    std::function<void()> onCommandEnded;
+
     // Runs the script from its first line, up to its first wait.
     void Start();
 
