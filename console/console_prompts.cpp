@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -23,7 +24,16 @@ public:
         box->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(box, &QMessageBox::finished, box,
                          [box, stop, answer = std::move(answer)] { answer(box->clickedButton() == stop); });
+        m_stopQuestion = box;
         box->open();
+    }
+
+    void WithdrawStopQuestion() override
+    {
+        if (m_stopQuestion.isNull())
+            return;
+        QObject::disconnect(m_stopQuestion, &QMessageBox::finished, nullptr, nullptr);
+        m_stopQuestion->close();
     }
 
     void ChooseOutputFile(std::function<void(const std::string& path)> chosen) override
@@ -49,6 +59,7 @@ public:
 
 private:
     QWidget& m_window;
+    QPointer<QMessageBox> m_stopQuestion; // while it is open
 };
 
 } // namespace

@@ -14,6 +14,9 @@ public:
     virtual ~ConsolePrompts() = default;
     // stop: the user chose to close the window and stop what runs.
     virtual void AskToStopRunningUpdate(std::function<void(bool stop)> answer) = 0;
+    // Takes the question back, if it is still open, as if it had never been asked: its
+    // answer is not called.
+    virtual void WithdrawStopQuestion() = 0;
     // path: the file chosen; not called when the user cancels.
     virtual void ChooseOutputFile(std::function<void(const std::string& path)> chosen) = 0;
     virtual void ReportSaveFailure(const std::string& text) = 0;

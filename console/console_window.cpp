@@ -34,6 +34,7 @@ ConsoleWindow::ConsoleWindow(const std::string& title, const std::string& script
       m_saveOutput(QStringLiteral("&Save Output…")),
       m_interpreter(script, m_screen, kColumns, kRows, [this] { ShowScreen(); }, [this](int status) { Finish(status); })
 {
+    m_interpreter.onCommandEnded = [this] { WithdrawCloseQuestion(); };
     setWindowTitle(QString::fromLocal8Bit(title.c_str()));
     setAccessibleName(QStringLiteral("Console: ") + windowTitle());
     m_view.setAccessibleName(QStringLiteral("Console output"));
@@ -106,6 +107,16 @@ void ConsoleWindow::closeEvent(QCloseEvent* event)
     event->accept();
     m_interpreter.Stop();
     Finish(kClosedStatus);
+}
+
+void ConsoleWindow::WithdrawCloseQuestion()
+{
+    // A command that has ended can no longer be stopped, and the device boots what it
+    // wrote: the question no longer holds and goes unanswered.
+    if (!m_asking)
+        return;
+    m_asking = false;
+    m_prompts->WithdrawStopQuestion();
 }
 
 void ConsoleWindow::ShowMenu(const QPoint& where)

@@ -1,7 +1,8 @@
 #pragma once
 // The console host's window: runs one command script, shows what it prints and what its
 // commands print, live, and ends the commands it started when it is closed. Closing it
-// while a command runs asks first. Its text can be selected, copied and saved.
+// while a command runs asks first; the question goes away when the command ends first.
+// Its text can be selected, copied and saved.
 
 #include "console_prompts.h"
 #include "screen_view.h"
@@ -52,6 +53,7 @@ protected:
 
 private:
     void ShowScreen();
+    void WithdrawCloseQuestion();
     void ShowMenu(const QPoint& where);
     void SaveOutput();
     void Finish(int status);

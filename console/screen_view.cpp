@@ -17,7 +17,7 @@ QString RowsFrom(const TerminalScreen& screen, std::size_t first)
         if (row > first)
             rows += QLatin1Char('\n');
         const std::string& text = screen.Row(row);
-        rows += QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+        rows += QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
     return rows;
 }

@@ -30,6 +30,8 @@ ScriptInterpreter::ScriptInterpreter(const std::string& script, TerminalScreen& 
     QObject::connect(&m_reaper, &QTimer::timeout, &m_reaper, [this] { CheckCommand(); });
 }
 
+ScriptInterpreter::~ScriptInterpreter() { Stop(); }
+
 void ScriptInterpreter::Start() { Advance(); }
 
 void ScriptInterpreter::Advance()
@@ -39,6 +41,7 @@ void ScriptInterpreter::Advance()
             return;
     if (!m_stopped) {
         m_stopped = true;
+        m_descendants.EndAll();
         m_finished(m_status);
     }
 }
@@ -132,6 +135,8 @@ void ScriptInterpreter::CheckCommand()
     m_reaper.stop();
     m_output.reset();
     m_child.reset();
+    if (onCommandEnded)
+        onCommandEnded();
     Advance();
 }
 
@@ -172,4 +177,5 @@ void ScriptInterpreter::Stop()
         m_child->EndGroup();
         m_child.reset();
     }
+    m_descendants.EndAll();
 }

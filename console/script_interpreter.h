@@ -2,7 +2,10 @@
 // Runs a command script line by line onto a terminal screen: built-in lines at once,
 // external commands on a pseudo-terminal of their own, whose output shows live; waits at
 // "pause" for a key. Its result is the errorlevel: the exit status of the last command.
+// When the script ends or is stopped, no process it started is left: not even one that
+// left its command's process group.
 
+#include "descendant_reaper.h"
 #include "script_steps.h"
 #include "system/pty_child.h"
 #include "terminal_screen.h"
@@ -26,6 +29,10 @@ public:
     // exit status of its last command (0 when it ran none).
     ScriptInterpreter(const std::string& script, TerminalScreen& screen, int columns, int rows,
                       std::function<void()> changed, std::function<void(int status)> finished);
+    ~ScriptInterpreter();
+
+    // Called when a command has ended by itself, before the script goes on.
+    std::function<void()> onCommandEnded;
 
     // Runs the script from its first line, up to its first wait.
     void Start();
@@ -60,6 +67,7 @@ private:
     bool m_paused = false;
     bool m_stopped = false;
     int m_status = 0;
+    DescendantReaper m_descendants; // before the commands, which are its descendants
     std::optional<sys::PtyChild> m_child;
     std::unique_ptr<QSocketNotifier> m_output;
     QTimer m_reaper;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -35,6 +38,26 @@ TEST_F(ConsoleHost, AScriptThatRunsThroughEndsTheHostWithTheStatusOfItsLastComma
     EXPECT_EQ(Host("builtins.bat"), 0);
     dir.Write("failing.bat", "@echo off\r\nsh -c \"exit 3\"\r\necho done\r\n");
     EXPECT_EQ(Host("failing.bat"), 3);
+}
+
+// A process that left its command's session is still the host's to end, with its child.
+TEST_F(ConsoleHost, NoProcessTheScriptStartedOutlivesTheHost)
+{
+    const std::string detach = dir.Write("detach", "#!/bin/sh\n"
+        "setsid sh -c 'sleep 52 & echo $$ $! >stray.new; mv stray.new stray.pid; wait' </dev/null >/dev/null 2>&1 &\n"
+        "while [ ! -e stray.pid ]; do sleep 0.01; done\n");
+    std::filesystem::permissions(detach, std::filesystem::perms::owner_all);
+    dir.Write("detach.bat", "@detach\r\n");
+    EXPECT_EQ(Host("detach.bat"), 0);
+    std::istringstream pids(ReadFile(dir / "stray.pid"));
+    pid_t stray = 0, strayChild = 0;
+    pids >> stray >> strayChild;
+    ASSERT_GT(stray, 0);
+    ASSERT_GT(strayChild, 0);
+    EXPECT_NE(::kill(stray, 0), 0);
+    EXPECT_NE(::kill(strayChild, 0), 0);
+    ::kill(stray, SIGKILL); // should the host have left them
+    ::kill(strayChild, SIGKILL);
 }
 
 TEST_F(ConsoleHost, AnswersHelpAndVersion)

@@ -6,12 +6,15 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -40,10 +43,12 @@ protected:
         fs::permissions(path, fs::perms::owner_all);
     }
 
-    void Run(const std::string& script)
+    // recorded: the window's questions go to the recording prompts, else to its dialogs.
+    void Run(const std::string& script, bool recorded = true)
     {
         window.emplace("VDFlash.bat", script);
-        window->SetPrompts(std::make_unique<RecordingPrompts>(prompts));
+        if (recorded)
+            window->SetPrompts(std::make_unique<RecordingPrompts>(prompts));
         window->onFinished = [this](int code) { finished = code; };
         window->show();
         window->Start();
@@ -244,6 +249,81 @@ TEST_F(Console, ClosingWhileACommandRunsAsksFirstAndStopsItOnlyWhenTheUserSaysSo
     EXPECT_FALSE(window->IsRunningCommand());
     EXPECT_FALSE(ProcessExists(leader));
     EXPECT_TRUE(QTest::qWaitFor([helper] { return !ProcessExists(helper); }, 2000));
+}
+
+// A command that starts a process in a session of its own, which starts one more, and
+// ends when both have run: they are strays that no process group holds.
+TEST_F(Console, ProcessesThatLeftTheCommandsGroupEndWithTheRun)
+{
+    Tool("detach", "setsid sh -c 'sleep 52 & echo $$ $! >stray.new; mv stray.new stray.pid; wait' "
+                   "</dev/null >/dev/null 2>&1 &\nwhile [ ! -e stray.pid ]; do sleep 0.01; done\n");
+    Tool("hold", "echo holding\nsleep 60\n");
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed while a command runs" : "ran through");
+        fs::remove(bin.Path() / "stray.pid");
+        finished.reset();
+        Run(closed ? "@detach\r\n@hold\r\n" : "@detach\r\n");
+        if (closed) {
+            ASSERT_TRUE(WaitForText("holding"));
+            window->close();
+            ASSERT_FALSE(prompts->stopQuestions.empty());
+            prompts->stopQuestions.back()(true);
+        }
+        ASSERT_TRUE(WaitForEnd());
+        std::istringstream pids(ReadFile(bin / "stray.pid"));
+        pid_t stray = 0, strayChild = 0;
+        pids >> stray >> strayChild;
+        ASSERT_GT(stray, 0);
+        ASSERT_GT(strayChild, 0);
+        EXPECT_FALSE(ProcessExists(stray));
+        EXPECT_FALSE(ProcessExists(strayChild));
+        ::kill(stray, SIGKILL); // should the run have left them
+        ::kill(strayChild, SIGKILL);
+    }
+}
+
+// The question no longer holds once the update has ended: the device boots what it wrote.
+TEST_F(Console, TheCloseQuestionGoesAwayWhenTheCommandEnds)
+{
+    Tool("clRFU", "echo writing\nwhile [ ! -e written ]; do sleep 0.01; done\necho written\n");
+    Run("@clRFU\r\n@pause\r\n", false);
+    ASSERT_TRUE(WaitForText("writing"));
+    window->close();
+    const QPointer<QMessageBox> question = window->findChild<QMessageBox*>();
+    ASSERT_FALSE(question.isNull());
+    EXPECT_TRUE(question->isVisible());
+
+    bin.Write("written", "");
+    ASSERT_TRUE(WaitForPause());
+    EXPECT_TRUE(QTest::qWaitFor([&question] { return question.isNull() || !question->isVisible(); }, 10000));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(finished.has_value());
+    EXPECT_TRUE(Shows("writingwrittenPress any key to continue . . . "));
+    window->close(); // nothing runs: no question
+    ASSERT_TRUE(finished.has_value());
+    EXPECT_EQ(*finished, ConsoleWindow::kClosedStatus);
+}
+
+// With the recording prompts: the question is withdrawn unanswered, and closing while the
+// next command runs asks anew.
+TEST_F(Console, AWithdrawnCloseQuestionLeavesTheWindowAsItWas)
+{
+    Tool("clRFU", "echo \"writing $1\"\nwhile [ ! -e \"$1\" ]; do sleep 0.01; done\n");
+    Run("@clRFU one\r\n@clRFU two\r\n@pause\r\n");
+    ASSERT_TRUE(WaitForText("writing one"));
+    window->close();
+    ASSERT_EQ(prompts->stopQuestions.size(), 1U);
+    bin.Write("one", "");
+    ASSERT_TRUE(WaitForText("writing two"));
+    EXPECT_EQ(prompts->withdrawnQuestions, 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(finished.has_value());
+
+    window->close();
+    ASSERT_EQ(prompts->stopQuestions.size(), 2U);
+    prompts->stopQuestions[1](true);
+    ASSERT_TRUE(finished.has_value());
+    EXPECT_EQ(*finished, ConsoleWindow::kClosedStatus);
 }
 
 TEST_F(Console, ClosingWhenNothingRunsIsImmediate)

@@ -14,6 +14,7 @@ public:
         std::vector<std::function<void(bool)>> stopQuestions;
         std::vector<std::function<void(const std::string&)>> fileQuestions;
         std::vector<std::string> failures;
+        int withdrawnQuestions = 0;
     };
 
     explicit RecordingPrompts(std::shared_ptr<Log> log) : m_log(std::move(log)) {}
@@ -22,6 +23,7 @@ public:
     {
         m_log->stopQuestions.push_back(std::move(answer));
     }
+    void WithdrawStopQuestion() override { ++m_log->withdrawnQuestions; }
     void ChooseOutputFile(std::function<void(const std::string& path)> chosen) override
     {
         m_log->fileQuestions.push_back(std::move(chosen));

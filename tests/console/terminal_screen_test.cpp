@@ -30,6 +30,19 @@ TEST(TerminalScreen, LongLinesGoOnInTheNextRow)
     EXPECT_EQ(screen.Lines(), (Rows{"abcd", "efgh", "ij", "WxyT", "1234", "Z"}));
 }
 
+// Where terminals differ, a character cut short shows where it was cut.
+TEST(TerminalScreen, ACharacterCutShortShowsAsOneThatCouldNotBeRead)
+{
+    TerminalScreen screen;
+    screen.Feed("a\xc3\r\nb\xe2\x82\x1b[Kc\n\xe0\x80\xaf|\xed\xa0\x80|\xf4\x90\x80\x80|\xc2\x85|");
+    EXPECT_EQ(screen.Lines(), (Rows{"a\uFFFD", "b\uFFFDc", "\uFFFD|\uFFFD|\uFFFD||"}));
+    // A character may come in pieces.
+    screen.Feed("\xe2");
+    screen.Feed("\x82");
+    screen.Feed("\xac");
+    EXPECT_EQ(screen.Row(2), "\uFFFD|\uFFFD|\uFFFD||\u20AC");
+}
+
 TEST(TerminalScreen, KeepsOnlyItsLastRows)
 {
     TerminalScreen screen(80, 3);
@@ -46,6 +59,7 @@ TEST(TerminalScreen, UpdatesNameEveryRowThatChanged)
     for (int percent = 0; percent <= 100; percent += 7)
         output += "Writing " + std::to_string(percent) + "%\r";
     output += "\nVerified\r\n" + std::string(100, 'x') + "\n\ttab\x1b[2Kend\n";
+    output += "Prüfe ██ 50%\rPrüfe\x1b[K ok\r\x1b[1K\n";
     for (const std::size_t piece : {1, 3, 7, 64, 1000}) {
         SCOPED_TRACE(piece);
         TerminalScreen screen(16, 5);

@@ -13,6 +13,17 @@
 #include <cstdlib>
 #include <string_view>
 
+namespace {
+
+// A row holds UTF-8: a character is every byte that does not go on one before it.
+std::size_t Characters(std::string_view row)
+{
+    return static_cast<std::size_t>(
+        std::count_if(row.begin(), row.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; }));
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 3)
@@ -29,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (screen.RowCount() < 1 || screen.RowCount() > maxRows)
             std::abort();
         for (std::size_t row = 0; row < screen.RowCount(); ++row)
-            if (screen.Row(row).size() > columns)
+            if (Characters(screen.Row(row)) > columns)
                 std::abort();
         if (!mirror.Follow(screen) || mirror.Rows() != screen.Lines())
             std::abort();
