@@ -1,15 +1,19 @@
 // The installer, run silently as the user who runs the updates: a per-user install with a
-// Start-menu shortcut and an uninstaller that the system lists, and an uninstall that
-// leaves only the user's settings.
+// readme, Start-menu shortcuts to the program and the readme, and an uninstaller that the
+// system lists, and an uninstall that leaves only the user's settings.
 
 #include "program_under_test.h"
 #include "win32_test_app.h"
 
 #include <gtest/gtest.h>
 
+#include <objbase.h>
+#include <shobjidl.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -41,10 +45,57 @@ bool KeyExists(HKEY root, const char* key)
     return true;
 }
 
+struct ComRelease {
+    void operator()(IUnknown* object) const { object->Release(); }
+};
+
+class ComApartment {
+public:
+    ComApartment() : m_result(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComApartment()
+    {
+        if (SUCCEEDED(m_result))
+            ::CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    HRESULT m_result;
+};
+
+// The file a shortcut opens, as the shell reads it; empty if it cannot be read.
+fs::path ShortcutTarget(const fs::path& shortcut)
+{
+    const ComApartment apartment;
+    IShellLinkW* link = nullptr;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                  reinterpret_cast<void**>(&link))))
+        return {};
+    const std::unique_ptr<IShellLinkW, ComRelease> ownedLink(link);
+    IPersistFile* file = nullptr;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))))
+        return {};
+    const std::unique_ptr<IPersistFile, ComRelease> ownedFile(file);
+    wchar_t target[MAX_PATH] = {};
+    if (FAILED(file->Load(shortcut.wstring().c_str(), STGM_READ)) || FAILED(link->GetPath(target, MAX_PATH, nullptr, 0)))
+        return {};
+    return target;
+}
+
+// Whether the shortcut opens that file.
+bool Opens(const fs::path& shortcut, const fs::path& file)
+{
+    std::error_code error;
+    return fs::equivalent(ShortcutTarget(shortcut), file, error);
+}
+
 TEST(Installer, InstallsForTheUserAloneAndUninstallsAllButTheSettings)
 {
     const fs::path folder = fs::path(Environment("LOCALAPPDATA")) / "Programs" / "VDFlash";
-    const fs::path shortcut = fs::path(Environment("APPDATA")) / "Microsoft\\Windows\\Start Menu\\Programs\\VDFlash.lnk";
+    const fs::path menu = fs::path(Environment("APPDATA")) / "Microsoft\\Windows\\Start Menu\\Programs";
+    const fs::path shortcut = menu / "VDFlash.lnk";
+    const fs::path readmeShortcut = menu / "VDFlash Readme.lnk";
     ASSERT_FALSE(fs::exists(folder));
 
     ASSERT_EQ(RunCapturing("\"" + WinePath(VDFLASH_INSTALLER) + "\" /S").exitCode, 0);
@@ -52,6 +103,18 @@ TEST(Installer, InstallsForTheUserAloneAndUninstallsAllButTheSettings)
     for (const char* file : {"Version.txt", "VD3-Plus.bin", "VD6-NW.bin", "coldload.bin", "pilot.bin"})
         EXPECT_TRUE(fs::exists(folder / "bin" / file)) << file;
     EXPECT_TRUE(fs::exists(shortcut));
+    EXPECT_TRUE(Opens(shortcut, folder / "VDFlash.exe")) << ShortcutTarget(shortcut);
+
+    // The readme, in Windows line ends, tells how to read the run log and how to uninstall.
+    const std::string readme = ReadFile((folder / "README.txt").string());
+    EXPECT_EQ(readme.rfind("VDFlash\r\n", 0), 0U) << readme;
+    std::size_t bareLineEnds = 0;
+    for (std::size_t i = 0; i < readme.size(); ++i)
+        bareLineEnds += readme[i] == '\n' && (i == 0 || readme[i - 1] != '\r');
+    EXPECT_EQ(bareLineEnds, 0U);
+    for (const char* words : {"clRFU.exe --log", "%LOCALAPPDATA%\\VDFlash\\clRFU.log", "Uninstall.exe"})
+        EXPECT_NE(readme.find(words), std::string::npos) << words;
+    EXPECT_TRUE(Opens(readmeShortcut, folder / "README.txt")) << ShortcutTarget(readmeShortcut);
     EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, kUninstallKey, "DisplayName"), "VDFlash");
     EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion"), "1.0.0.6");
     const std::string uninstall = RegistryText(HKEY_CURRENT_USER, kUninstallKey, "UninstallString");
@@ -65,6 +128,7 @@ TEST(Installer, InstallsForTheUserAloneAndUninstallsAllButTheSettings)
     ASSERT_EQ(RunCapturing(uninstall + " /S").exitCode, 0);
     EXPECT_TRUE(WaitUntil([&] { return !fs::exists(folder); }));
     EXPECT_FALSE(fs::exists(shortcut));
+    EXPECT_FALSE(fs::exists(readmeShortcut));
     EXPECT_TRUE(WaitUntil([] { return !KeyExists(HKEY_CURRENT_USER, kUninstallKey); }));
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "software\\Korventa Systems\\VDFlash\\Settings"));
     ClearSettings();

@@ -37,11 +37,13 @@ Section "VDFlash"
     SetShellVarContext current
     SetOutPath "$INSTDIR"
     File "${PROGRAM_DIR}\VDFlash.exe"
+    File "${PROGRAM_DIR}\README.txt"
     SetOutPath "$INSTDIR\bin"
     File "${PROGRAM_DIR}\bin\*.*"
     SetOutPath "$INSTDIR"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
     CreateShortCut "$SMPROGRAMS\${APP}.lnk" "$INSTDIR\VDFlash.exe" "" "$INSTDIR\VDFlash.exe" 0
+    CreateShortCut "$SMPROGRAMS\${APP} Readme.lnk" "$INSTDIR\README.txt"
 
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${APP}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -59,7 +61,9 @@ SectionEnd
 Section "Uninstall"
     SetShellVarContext current
     Delete "$SMPROGRAMS\${APP}.lnk"
+    Delete "$SMPROGRAMS\${APP} Readme.lnk"
     Delete "$INSTDIR\VDFlash.exe"
+    Delete "$INSTDIR\README.txt"
     RMDir /r "$INSTDIR\bin"
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"
