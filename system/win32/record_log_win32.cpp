@@ -8,6 +8,7 @@
 #include "system/record_log.h"
 
 #include "handle_value.h"
+#include "log_file_rules.h"
 #include "system/files.h"
 #include "system/unique_fd.h"
 #include "whole_records.h"
@@ -71,15 +72,7 @@ std::string FolderProblem(const std::filesystem::path& folder)
 
 std::string FileProblem(HANDLE file, const std::string& path, BY_HANDLE_FILE_INFORMATION& info)
 {
-    if (!::GetFileInformationByHandle(file, &info))
-        return Failed(path);
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-        return path + " is a link";
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return path + " is not a regular file";
-    if (info.nNumberOfLinks > 1)
-        return path + " has a second name (a hard link)";
-    return {};
+    return ::GetFileInformationByHandle(file, &info) ? LogFileProblem(info, path) : Failed(path);
 }
 
 bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
@@ -189,6 +182,17 @@ std::string AppendLocked(const UniqueFd& log, const std::string& path, const std
 }
 
 } // namespace
+
+std::string LogFileProblem(const BY_HANDLE_FILE_INFORMATION& info, const std::string& path)
+{
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return path + " is a link";
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return path + " is not a regular file";
+    if (info.nNumberOfLinks > 1)
+        return path + " has a second name (a hard link)";
+    return {};
+}
 
 std::string AppendRecord(const std::string& path, const std::string& record, const RecordLogFormat& format,
                          const WaitClock& clock)

@@ -8,6 +8,7 @@
 #include "framework/paths.h"
 #include "framework/script_runner.h"
 #include "iconic_painting.h"
+#include "log_file_rules.h"
 #include "system/files.h"
 #include "system/record_log.h"
 #include "system/serial_probe.h"
@@ -132,6 +133,45 @@ TEST(RecordLog, WritersAtOnceEachAppendWholeRecordsAndReadersAreNotKeptOut)
     EXPECT_EQ(log, "");
     for (const int written : next)
         EXPECT_EQ(written, kRecords);
+}
+
+// What is no run log of the user's own is left alone, and the refusal says why: a file
+// of other text, a second name of another file, a link to one.
+TEST(RecordLog, IsNeverWrittenIntoAFileThatIsNoLogOfItsOwn)
+{
+    constexpr sys::RecordLogFormat kFormat {"run log", "Time: ", "\n\n", 1024, 1024 * 1024};
+    TempDir dir;
+    const std::string folder = (dir.Path() / "VDFlash").string();
+    const std::string thesis = dir.Write("thesis.txt", "Chapter one\r\n");
+
+    const std::string text = dir.Write("VDFlash\\text.log", "My thesis\r\n\r\nChapter one\r\n");
+    EXPECT_EQ(sys::AppendRecord(text, "Time: 1\n\n", kFormat), text + " does not read as a run log; it is left as it is");
+    EXPECT_EQ(ReadFile(text), "My thesis\r\n\r\nChapter one\r\n");
+
+    const std::string second = folder + "\\second.log";
+    ASSERT_TRUE(::CreateHardLinkA(second.c_str(), thesis.c_str(), nullptr));
+    EXPECT_EQ(sys::AppendRecord(second, "Time: 1\n\n", kFormat), second + " has a second name (a hard link)");
+
+    EXPECT_EQ(ReadFile(thesis), "Chapter one\r\n");
+}
+
+// Wine makes no reparse points (its CreateSymbolicLinkA makes nothing), so the rule that
+// refuses one is tried on the information that opening a log itself gives.
+TEST(RecordLog, RefusesAReparsePointAFolderAndASecondName)
+{
+    BY_HANDLE_FILE_INFORMATION info {};
+    info.nNumberOfLinks = 1;
+    info.dwFileAttributes = FILE_ATTRIBUTE_ARCHIVE;
+    EXPECT_EQ(sys::LogFileProblem(info, "C:\\log"), "");
+    info.dwFileAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT;
+    EXPECT_EQ(sys::LogFileProblem(info, "C:\\log"), "C:\\log is a link");
+    info.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    EXPECT_EQ(sys::LogFileProblem(info, "C:\\log"), "C:\\log is a link");
+    info.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+    EXPECT_EQ(sys::LogFileProblem(info, "C:\\log"), "C:\\log is not a regular file");
+    info.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+    info.nNumberOfLinks = 2;
+    EXPECT_EQ(sys::LogFileProblem(info, "C:\\log"), "C:\\log has a second name (a hard link)");
 }
 
 TEST(Paths, UseTheBackslashAndTheSystemsFullPath)
