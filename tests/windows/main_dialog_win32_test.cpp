@@ -250,9 +250,13 @@ TEST_F(MainDialog, AnExceptionThatLeavesAHandlerIsReportedAndTheDialogGoesOn)
     HWND hwnd = Open();
     const CString startDirectory = AfxGetCurrentDirectory();
     test.boxes->answers = {IDYES, IDYES};
-    // The script is gone when the run deletes it: DeleteFileA fails with the system's
-    // "file not found", which reaches the framework as a CFileException.
-    test.scripts->whileRunning = [&] { ::DeleteFileA((test.root / "program\\bin\\VDFlash.bat").c_str()); };
+    // The script is gone when the run deletes it (the run's hold lets it be renamed, not
+    // rewritten): DeleteFileA fails with the system's "file not found", which reaches the
+    // framework as a CFileException.
+    test.scripts->whileRunning = [&] {
+        const std::string script = test.root / "program\\bin\\VDFlash.bat";
+        EXPECT_TRUE(::MoveFileA(script.c_str(), (script + ".gone").c_str()));
+    };
     ::SendMessageA(Item(IDC_MODEL_FIRST + 3), BM_CLICK, 0, 0);
     ::SendMessageA(Item(IDC_UPDATE), BM_CLICK, 0, 0);
     Pump(hwnd);
