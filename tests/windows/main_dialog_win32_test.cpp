@@ -114,6 +114,7 @@ TEST_F(MainDialog, APortThatIsNotOfferedSaysWhyInItsToolTip)
     HWND hwnd = Open();
     EXPECT_EQ(ToolTipOf(hwnd, Item(IDC_COM1 + 1)), "No device behind this COM number");
     EXPECT_EQ(ToolTipOf(hwnd, Item(IDC_COM1 + 3)), ""); // COM4 is offered: its name is its device
+    EXPECT_EQ(ToolTipOf(hwnd, Item(IDC_UPDATE)), "");   // a port is usable
 }
 
 TEST_F(MainDialog, NothingStoredChecks115200AndTheReadCreatesTheKeyPath)
