@@ -26,5 +26,7 @@ LRESULT CUpdaterDlg::OnProbePorts(WPARAM, LPARAM)
     m_bPortAvailable = chosen != 0;
     if (m_bPortAvailable)
         CheckRadioButton(IDC_COM1, IDC_COM10, IDC_COM1 + chosen - 1);
+    else // Update stays disabled for good: say why where the user looks
+        GetDlgItem(IDC_UPDATE)->SetToolTip("No serial port can be used: each port's tool tip says why");
     return 1;
 }

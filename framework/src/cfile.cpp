@@ -1,5 +1,7 @@
 #include "framework/cfile.h"
 
+#include "held_files.h"
+#include "system/file_hold.h"
 #include "system/files.h"
 
 
@@ -8,6 +10,7 @@ CFile::~CFile() = default;
 bool CFile::Open(const char* path, unsigned flags, CFileException* error)
 {
     m_fd.Reset();
+    m_bHoldAfterClose = false;
     const bool create = (flags & modeCreate) != 0 && (flags & modeNoTruncate) == 0;
     const bool writes = (flags & (modeWrite | modeReadWrite)) != 0;
     sys::OpenResult opened = sys::OpenLocked(path, writes ? sys::FileAccess::ReadWrite : sys::FileAccess::Read,
@@ -19,6 +22,7 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error)
     }
     m_fd = std::move(opened.fd);
     m_strFileName = path;
+    m_bHoldAfterClose = create && (flags & shareExclusive) != 0;
     return true;
 }
 
@@ -39,12 +43,25 @@ void CFile::Write(const void* data, std::size_t count)
 
 void CFile::Close()
 {
-    if (const int error = m_fd.Close(); error != 0)
+    int error = 0;
+    if (m_bHoldAfterClose && m_fd.IsOpen()) {
+        sys::HoldResult held = sys::CloseKeepingHold(m_fd, m_strFileName.Str());
+        error = held.error;
+        if (error == 0)
+            KeepFileHeld(m_strFileName.Str(), std::move(held.hold));
+    } else {
+        error = m_fd.Close();
+    }
+    if (error != 0)
         throw CFileException(CFileException::CauseFromOsError(error), error);
 }
 
+// The name goes before the hold ends, so that no other writer can take the file between.
+// The hold ends whether the delete worked or not: a file left behind is open to writers again.
 void CFile::Remove(const char* path)
 {
-    if (const int error = sys::RemoveFile(path); error != 0)
+    const int error = sys::RemoveFile(path);
+    ReleaseHeldFile(path);
+    if (error != 0)
         throw CFileException(CFileException::CauseFromOsError(error), error);
 }

@@ -1,6 +1,7 @@
 #include "dialog_host.h"
 
 #include "dialog_template.h"
+#include "disabled_control_tips.h"
 #include "framework/dispatch.h"
 #include "iconic_painting.h"
 #include "tool_tip_class.h"
@@ -12,6 +13,12 @@ namespace backend {
 namespace {
 
 const char kHostProperty[] = "VDFlash.DialogHost";
+
+// What the mouse does over the dialog's own area, which a tool tip window wants to see.
+bool IsClientMouseMessage(UINT message)
+{
+    return message == WM_MOUSEMOVE || (message >= WM_LBUTTONDOWN && message <= WM_MBUTTONDBLCLK);
+}
 
 DialogHost* HostOf(HWND hwnd) { return static_cast<DialogHost*>(::GetPropA(hwnd, kHostProperty)); }
 
@@ -118,6 +125,7 @@ void DialogHost::SetToolTip(HWND control, const char* text)
         if (!m_toolTips)
             return;
         ::SendMessageA(m_toolTips, TTM_SETMAXTIPWIDTH, 0, 400); // lines break at "\n"
+        FindToolsOfDisabledControls(m_toolTips);
     }
     TOOLINFOA tool = ToolFor(dialog, control);
     const bool known = ::SendMessageA(m_toolTips, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool)) != FALSE;
@@ -165,6 +173,8 @@ LRESULT CALLBACK DialogHost::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
         host->m_toolTips = nullptr;
         return ::CallWindowProcA(defaultProc, hwnd, message, wParam, lParam);
     }
+    if (host->m_toolTips && IsClientMouseMessage(message))
+        RelayDialogMouseMessage(hwnd, host->m_toolTips, message, wParam, lParam);
     return AfxCallWndProc(host->m_dialog, message, wParam, lParam);
 }
 

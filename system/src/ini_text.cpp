@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace sys::ini {
@@ -31,10 +32,15 @@ bool SameName(const std::string& a, const std::string& b)
     return true;
 }
 
+// Editors that save UTF-8 may put a byte-order mark first; it belongs to no line.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool StartsWithByteOrderMark(const std::string& text) { return text.rfind(kByteOrderMark, 0) == 0; }
+
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
-    std::istringstream stream(text);
+    std::istringstream stream(StartsWithByteOrderMark(text) ? text.substr(kByteOrderMark.size()) : text);
     for (std::string line; std::getline(stream, line);)
         lines.push_back(line);
     return lines;
@@ -50,8 +56,18 @@ bool SectionHeader(const std::string& line, std::string& name)
     return true;
 }
 
+// A line whose first mark is ";" or "#" is a comment, as every INI reader takes it: an
+// entry made one that way is gone, not renamed.
+bool CommentLine(const std::string& line)
+{
+    const std::string trimmed = Trimmed(line);
+    return !trimmed.empty() && (trimmed.front() == ';' || trimmed.front() == '#');
+}
+
 bool KeyLine(const std::string& line, std::string& key, std::string& value)
 {
+    if (CommentLine(line))
+        return false;
     const auto equals = line.find('=');
     if (equals == std::string::npos)
         return false;
@@ -141,7 +157,8 @@ std::string WithValue(const std::string& text, const std::string& section, const
             --at;
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), newLine);
     }
-    std::string result;
+    // A mark that was there stays, for the editor that put it there.
+    std::string result = StartsWithByteOrderMark(text) ? std::string(kByteOrderMark) : std::string();
     for (const std::string& line : lines)
         result += line + "\n";
     return result;

@@ -89,6 +89,7 @@ TEST_F(PortProbe, AModelClickEnablesUpdateOnceAPortIsUsable)
     Open();
     driver->Click(1003);
     EXPECT_TRUE(driver->Enabled(IDC_UPDATE));
+    EXPECT_TRUE(driver->Control(IDC_UPDATE)->toolTip().isEmpty());
     EXPECT_EQ(dialog->m_nModel, 3);
     driver->Click(1000);
     EXPECT_EQ(dialog->m_nModel, 0);
@@ -104,6 +105,8 @@ TEST_F(PortProbe, NoUsablePortLeavesEveryPortAndUpdateDisabled)
     EXPECT_FALSE(dialog->m_bPortAvailable);
     driver->Click(1004);
     EXPECT_FALSE(driver->Enabled(IDC_UPDATE));
+    EXPECT_EQ(driver->Control(IDC_UPDATE)->toolTip().toStdString(),
+              "No serial port can be used: each port's tool tip says why");
 }
 
 TEST_F(PortProbe, PortRadiosFormOneGroup)

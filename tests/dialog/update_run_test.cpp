@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <utility>
 
 #include <fcntl.h>
 #include <filesystem>
@@ -224,6 +225,46 @@ TEST_F(UpdateRun, AScriptHeldByAnotherProgramCannotBeCreated)
     Update({IDYES, IDYES});
     EXPECT_EQ(Boxes().back().text.Str(), "Cannot create the Vandrel update file");
     EXPECT_EQ(ReadFile(path), "theirs");
+}
+
+// Two windows of the program for one folder: while one run's script runs, the other can
+// neither rewrite it nor run one of its own, and after the run both go on as usual.
+TEST_F(UpdateRun, TheScriptOfARunInProgressIsHeldAgainstEveryOtherWriter)
+{
+    const std::string written = UpdateScriptBytes("Vandrel4 Network", "VD4-NW", 3, 57600).Str();
+    CUpdaterDlg second;
+    DialogDriver secondDriver{second};
+    bool secondTried = false;
+    test.scripts->whileRunning = [&] {
+        if (std::exchange(secondTried, true))
+            return; // a run that the second window started after all
+        ASSERT_TRUE(second.Create());
+        secondDriver.Show();
+        secondDriver.Click(1000); // Vandrel3 Plus
+        test.boxes->answers.assign({IDYES, IDYES});
+        secondDriver.Click(IDC_UPDATE);
+
+        sys::UniqueFd otherWriter(::open(script.c_str(), O_RDWR | O_CLOEXEC));
+        ASSERT_TRUE(otherWriter.IsOpen());
+        EXPECT_NE(::flock(otherWriter.Get(), LOCK_EX | LOCK_NB), 0);
+        EXPECT_EQ(ReadFile(script), written); // the interpreter still reads it
+    };
+    Update({IDYES, IDYES});
+
+    ASSERT_EQ(Boxes().size(), 6U);
+    EXPECT_EQ(Boxes()[4].text.Str(), "Cannot create the Vandrel update file");
+    EXPECT_EQ(Boxes()[5].text.Str(), CompletionNoticeText().Str());
+    ASSERT_EQ(test.scripts->starts.size(), 1U);
+    EXPECT_EQ(test.scripts->starts[0].scriptBytes, written);
+    EXPECT_FALSE(fs::exists(script));
+
+    test.scripts->whileRunning = nullptr;
+    test.boxes->answers.assign({IDYES, IDYES});
+    secondDriver.Click(IDC_UPDATE);
+    ASSERT_EQ(test.scripts->starts.size(), 2U);
+    EXPECT_EQ(test.scripts->starts[1].scriptBytes, UpdateScriptBytes("Vandrel3 Plus", "VD3-Plus", 3, 57600).Str());
+    EXPECT_EQ(Boxes().back().text.Str(), CompletionNoticeText().Str());
+    EXPECT_FALSE(fs::exists(script));
 }
 
 TEST_F(UpdateRun, AFailedStartIsReportedWhileHiddenAndTheRunEndsAsUsual)

@@ -41,6 +41,32 @@ TEST(File, CreateEmptiesAnExistingFileAndWrites)
     file.Write("new", 3);
     file.Close();
     EXPECT_EQ(ReadFile(path), "new");
+    CFile::Remove(path.c_str());
+}
+
+// A file written for another program to read (the update script): closing it lets readers
+// in, but no other writer, until it is removed.
+TEST(File, ACreatedFileStaysHeldAgainstWritersUntilItIsRemoved)
+{
+    TempDir dir;
+    const std::string path = dir / "s.bat";
+    constexpr unsigned kCreate = CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive;
+    CFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), kCreate));
+    file.Write("ours", 4);
+    file.Close();
+
+    CFile other;
+    CFileException error(0, 0);
+    EXPECT_FALSE(other.Open(path.c_str(), kCreate, &error));
+    EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
+    EXPECT_EQ(ReadFile(path), "ours");
+
+    CFile::Remove(path.c_str());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_TRUE(other.Open(path.c_str(), kCreate));
+    other.Close();
+    CFile::Remove(path.c_str());
 }
 
 TEST(File, FailuresAfterOpeningThrowWithTheirCause)

@@ -65,6 +65,16 @@ TEST_F(Profile, ACorruptFileKeepsItsOtherLinesWhenAValueIsWritten)
     EXPECT_EQ(profile.ReadInt("Other", "Baud", -1), 1);
 }
 
+// As an editor that saves UTF-8 with a byte-order mark leaves the file.
+TEST_F(Profile, AByteOrderMarkHidesNoValueAndStaysWhenAValueIsWritten)
+{
+    dir.Write("Korventa Systems/VDFlash.ini", "\xEF\xBB\xBF[Settings]\r\nComPort=3\r\nBaud=19200\r\n");
+    EXPECT_EQ(profile.ReadInt("Settings", "ComPort", -1), 3);
+    EXPECT_EQ(profile.ReadInt("Settings", "Baud", -1), 19200);
+    EXPECT_TRUE(profile.WriteInt("Settings", "Baud", 9600));
+    EXPECT_EQ(ReadFile(path), "\xEF\xBB\xBF[Settings]\r\nComPort=3\r\nBaud=9600\n"); // other lines as they stood
+}
+
 TEST_F(Profile, AReadOnlyFileIsLeftAloneAndTheWriteFails)
 {
     const std::string written = dir.Write("Korventa Systems/VDFlash.ini", "[Settings]\nBaud=9600\n");

@@ -114,6 +114,7 @@ TEST_F(MainDialog, APortThatIsNotOfferedSaysWhyInItsToolTip)
     HWND hwnd = Open();
     EXPECT_EQ(ToolTipOf(hwnd, Item(IDC_COM1 + 1)), "No device behind this COM number");
     EXPECT_EQ(ToolTipOf(hwnd, Item(IDC_COM1 + 3)), ""); // COM4 is offered: its name is its device
+    EXPECT_EQ(ToolTipOf(hwnd, Item(IDC_UPDATE)), "");   // a port is usable
 }
 
 TEST_F(MainDialog, NothingStoredChecks115200AndTheReadCreatesTheKeyPath)
@@ -250,9 +251,13 @@ TEST_F(MainDialog, AnExceptionThatLeavesAHandlerIsReportedAndTheDialogGoesOn)
     HWND hwnd = Open();
     const CString startDirectory = AfxGetCurrentDirectory();
     test.boxes->answers = {IDYES, IDYES};
-    // The script is gone when the run deletes it: DeleteFileA fails with the system's
-    // "file not found", which reaches the framework as a CFileException.
-    test.scripts->whileRunning = [&] { ::DeleteFileA((test.root / "program\\bin\\VDFlash.bat").c_str()); };
+    // The script is gone when the run deletes it (the run's hold lets it be renamed, not
+    // rewritten): DeleteFileA fails with the system's "file not found", which reaches the
+    // framework as a CFileException.
+    test.scripts->whileRunning = [&] {
+        const std::string script = test.root / "program\\bin\\VDFlash.bat";
+        EXPECT_TRUE(::MoveFileA(script.c_str(), (script + ".gone").c_str()));
+    };
     ::SendMessageA(Item(IDC_MODEL_FIRST + 3), BM_CLICK, 0, 0);
     ::SendMessageA(Item(IDC_UPDATE), BM_CLICK, 0, 0);
     Pump(hwnd);

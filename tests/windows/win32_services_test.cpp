@@ -78,7 +78,7 @@ TEST(ScriptFile, IsEmptiedAndWrittenButNeverThroughAHardLinkToAnotherFile)
     EXPECT_EQ(written, "echo off\r\n");
 
     const std::string precious = dir.Write("precious.txt", "keep");
-    ASSERT_TRUE(::DeleteFileA(script.c_str()));
+    CFile::Remove(script.c_str());
     ASSERT_TRUE(::CreateHardLinkA(script.c_str(), precious.c_str(), nullptr));
     CFile file;
     EXPECT_FALSE(file.Open(script.c_str(), CFile::modeCreate | CFile::shareExclusive | CFile::modeReadWrite));
@@ -241,6 +241,44 @@ TEST_F(CommandInterpreter, RunsABatchFileByItsBareNameInTheCurrentDirectory)
     process->Wait();
     process.reset();
     EXPECT_EQ(ReadFile(dir / "ran.txt"), "ran in " + dir.String() + "\r\n");
+}
+
+// Two windows of the program for one folder: the script that one of them wrote stays its
+// own, closed to every other writer, while the command interpreter reads and runs it, until
+// the program removes it.
+TEST_F(CommandInterpreter, AWrittenScriptIsHeldAgainstOtherWritersUntilItIsRemoved)
+{
+    const std::string script = dir / "VDFlash.bat";
+    constexpr unsigned kScriptMode = CFile::modeCreate | CFile::shareExclusive | CFile::modeReadWrite;
+    const std::string text = "echo off\r\necho ran> ran.txt\r\n";
+    {
+        CFile file;
+        ASSERT_TRUE(file.Open(script.c_str(), kScriptMode));
+        file.Write(text.data(), text.size());
+        file.Close();
+    }
+    CFile second;
+    EXPECT_FALSE(second.Open(script.c_str(), kScriptMode));
+    HANDLE writer = ::CreateFileA(script.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    if (writer != INVALID_HANDLE_VALUE)
+        ::CloseHandle(writer);
+
+    unsigned error = 0;
+    std::unique_ptr<CProcess> process = MakeCommandInterpreterRunner()->StartScript("VDFlash.bat", error);
+    ASSERT_NE(process, nullptr) << "error " << error;
+    process->Wait();
+    process.reset();
+    EXPECT_EQ(ReadFile(dir / "ran.txt"), "ran\r\n");
+    EXPECT_EQ(ReadFile(script), text);
+
+    CFile::Remove(script.c_str());
+    EXPECT_FALSE(std::filesystem::exists(script));
+    ASSERT_TRUE(second.Open(script.c_str(), kScriptMode)); // the next run's
+    second.Close();
+    CFile::Remove(script.c_str());
 }
 
 TEST_F(CommandInterpreter, AScriptThatIsNotThereGivesTheSystemsErrorCode)

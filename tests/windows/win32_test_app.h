@@ -38,10 +38,11 @@ struct Win32TestApp {
     std::shared_ptr<RecordingScriptRunner::Log> scripts = std::make_shared<RecordingScriptRunner::Log>();
     CUpdaterApp app;
 
-    Win32TestApp()
+    // The system's serial ports, or ports that stand in for them.
+    explicit Win32TestApp(std::unique_ptr<ComPorts> ports = MakeSystemComPorts(std::string()))
         : app({root / "program\\VDFlash.exe", std::string(),
                {LaunchCommand::Form::CommandLine, QuotedCommandLine(root / "program\\VDFlash.exe")}},
-              {std::make_unique<RecordingMessageBoxes>(boxes), MakeSystemComPorts(std::string()),
+              {std::make_unique<RecordingMessageBoxes>(boxes), std::move(ports),
                std::make_unique<RecordingScriptRunner>(scripts)})
     {
         ClearSettings();

@@ -23,7 +23,10 @@ public:
     CFile& operator=(const CFile&) = delete;
     ~CFile(); // closes a file still open, without throwing
 
-    // Every open is exclusive: no other opener may share the file while it is open.
+    // Every open is exclusive: no other opener may share the file while it is open. A file
+    // opened with modeCreate and shareExclusive is written for another process to read (the
+    // update script): after Close it stays held against every other writer, though readers
+    // may open it, until Remove deletes it.
     bool Open(const char* path, unsigned flags, CFileException* error = nullptr);
     std::size_t Read(void* buffer, std::size_t count);
     void Write(const void* data, std::size_t count);
@@ -35,4 +38,5 @@ public:
 private:
     sys::UniqueFd m_fd;
     CString m_strFileName;
+    bool m_bHoldAfterClose = false;
 };

@@ -1,6 +1,8 @@
 #pragma once
-// The INI text format: "[section]" lines and "key=value" lines below them. Names compare
-// without regard to case; every line that is neither is kept as it stands.
+// The INI text format: "[section]" lines and "key=value" lines below them; a line that
+// starts with ";" or "#" is a comment, and a UTF-8 byte-order mark before the first line
+// is no part of it. Names compare without regard to case; every line that is neither
+// section nor entry is kept as it stands.
 
 #include <string>
 #include <utility>
