@@ -25,14 +25,14 @@ int RefuseToEmpty(int fd)
         return errno;
     if (!S_ISREG(file.st_mode))
         return EINVAL;
+    if (file.st_nlink == 0)
+        return ENOENT; // removed by its last holder between the open and the lock
     if (file.st_nlink > 1)
         return EMLINK;
     return file.st_uid == ::geteuid() ? 0 : EPERM;
 }
 
-} // namespace
-
-OpenResult OpenLocked(const std::string& path, FileAccess access, FileCreation creation)
+OpenResult OpenLockedOnce(const std::string& path, FileAccess access, FileCreation creation)
 {
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     flags |= access == FileAccess::Read ? O_RDONLY : O_RDWR;
@@ -71,6 +71,17 @@ OpenResult OpenLocked(const std::string& path, FileAccess access, FileCreation c
         if (result.error != 0)
             result.fd.Reset();
     }
+    return result;
+}
+
+} // namespace
+
+OpenResult OpenLocked(const std::string& path, FileAccess access, FileCreation creation)
+{
+    // A file removed while this open waited for it is made anew.
+    OpenResult result = OpenLockedOnce(path, access, creation);
+    for (int again = 0; again < 3 && creation == FileCreation::CreateOrEmpty && result.error == ENOENT; ++again)
+        result = OpenLockedOnce(path, access, creation);
     return result;
 }
 
