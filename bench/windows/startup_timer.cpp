@@ -1,5 +1,7 @@
 // Times launch to main dialog shown, for VDFlash.exe and for a minimal Win32 program that
-// shows the same template, in interleaved runs, and prints the medians and their ratio.
+// shows the same template, in pairs of runs, and prints the medians and the median of the
+// pairs' ratios. Which program starts first alternates from pair to pair, since the second
+// start of a pair finds more of Wine warm than the first does.
 //   startup_timer RUNS VDFLASH_EXE MINIMAL_EXE
 
 #include <windows.h>
@@ -81,17 +83,26 @@ int main(int argc, char** argv)
     std::vector<double> program, minimal;
     TimeOneStart(argv[2]); // the first start of each pays for loading from disk
     TimeOneStart(argv[3]);
+    std::vector<double> ratios;
     for (int run = 0; run < runs; ++run) {
-        program.push_back(TimeOneStart(argv[2]));
-        minimal.push_back(TimeOneStart(argv[3]));
+        if (run % 2 == 0) {
+            program.push_back(TimeOneStart(argv[2]));
+            minimal.push_back(TimeOneStart(argv[3]));
+        } else {
+            minimal.push_back(TimeOneStart(argv[3]));
+            program.push_back(TimeOneStart(argv[2]));
+        }
+        ratios.push_back(program.back() / minimal.back());
     }
     if (std::getenv("STARTUP_TIMER_SAMPLES"))
         for (int run = 0; run < runs; ++run)
             std::printf("%8.1f %8.1f\n", program[static_cast<std::size_t>(run)], minimal[static_cast<std::size_t>(run)]);
     const double a = Median(program), b = Median(minimal);
-    std::printf("launch to main dialog shown, median of %d interleaved runs under Wine:\n", runs);
-    std::printf("  VDFlash.exe          %8.1f ms\n", a);
-    std::printf("  minimal Win32 dialog %8.1f ms\n", b);
-    std::printf("  ratio                %8.3f (goal: within 1.10)\n", a / b);
+    std::printf("launch to main dialog shown, median of %d pairs of runs under Wine, each order in half of them:\n",
+                runs);
+    std::printf("  VDFlash.exe            %8.1f ms\n", a);
+    std::printf("  minimal Win32 dialog   %8.1f ms\n", b);
+    std::printf("  ratio of the medians   %8.3f\n", a / b);
+    std::printf("  median ratio of pairs  %8.3f (goal: within 1.10)\n", Median(ratios));
     return 0;
 }
