@@ -186,14 +186,23 @@ private:
     bool m_writing = false;
 };
 
-TEST(FlashUtility, ClosingItsConsoleWindowLeavesTheOldFirmwareBootable)
+// The run stops where the old firmware boots, and its record is written before the
+// process ends.
+TEST(FlashUtility, ClosingItsConsoleWindowLeavesTheOldFirmwareBootableAndIsLogged)
 {
+    std::string rest;
+    const std::size_t before = Records(rest).size();
     FlashInItsConsole flash;
     ASSERT_TRUE(flash.Writing());
     HWND console = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (console = VisibleWindow("clRFU.exe", true)) != nullptr; }));
     ::PostMessageA(console, WM_SYSCOMMAND, SC_CLOSE, 0);
     flash.ExitStatus(); // Wine ends the window's processes itself: the status is not clRFU's
+    const std::vector<std::string> records = Records(rest);
+    ASSERT_EQ(records.size(), before + 1) << rest;
+    EXPECT_NE(records.back().find("\nResult: exit status 8, stopped; the device keeps its old firmware\n"),
+              std::string::npos)
+        << records.back();
     EXPECT_TRUE(Says(Flash("VD4-NW.bin"), "running firmware 1.00"));
 }
 
