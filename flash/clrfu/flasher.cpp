@@ -221,7 +221,7 @@ void Flasher::SendData(Sending& sending, InFlight& inFlight)
     // frame that a stop cut off.
     const std::size_t piece = std::max<std::size_t>(64, static_cast<std::size_t>(m_baud) / 100);
     for (std::size_t at = 0; at < inFlight.frame.size() && !m_lineFailed; at += piece) {
-        if (at > 0 && m_cancelled())
+        if (m_cancelled())
             return;
         Send(inFlight.frame.substr(at, piece));
         ShowProgress(sending, false);
@@ -241,7 +241,7 @@ int Flasher::Transfer(Sending& sending)
     for (;;) {
         if (m_cancelled())
             return Fail(kCancelled, std::string("stopped") + kKeepsOld);
-        while (!sending.through && sending.window.size() < kWindowFrames) {
+        while (!sending.through && sending.window.size() < kWindowFrames && !m_cancelled()) {
             std::optional<std::string> chunk = sending.stream.Next();
             if (!chunk) {
                 sending.through = true;
@@ -269,8 +269,8 @@ int Flasher::Transfer(Sending& sending)
         // answered meanwhile is read before anything counts as late.
         const Clock::Time deadline = sending.window.front().due + margin + 2 * LineTime(kFrameOverhead);
         auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - m_clock.Now()).count();
-        if (sending.showProgress) // the progress line moves on while the answer is awaited
-            left = std::min<long long>(left, std::chrono::milliseconds(kProgressEvery).count());
+        // The progress line moves on, and a stop request is heard, while the answer is awaited.
+        left = std::min<long long>(left, std::chrono::milliseconds(kProgressEvery).count());
         if (!Listen(static_cast<int>(std::max<long long>(left, 0))))
             return Fail(kTransferFailed, "the serial line failed while sending " + sending.what + kKeepsOld);
         bool heard = false;

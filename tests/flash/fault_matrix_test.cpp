@@ -401,8 +401,10 @@ public:
     }
     bool Write(const std::string& bytes) override
     {
-        if (m_starts.Next(bytes) == m_type && m_count-- == 0)
+        if (m_starts.Next(bytes) == m_type && m_count-- == 0) {
             m_happened = true;
+            m_at = m_clock.Now();
+        }
         return m_wire.Write(bytes);
     }
     std::string Read(int timeoutMs, bool& failed) override
@@ -414,6 +416,8 @@ public:
         return {};
     }
     bool StopRequested() const { return m_happened && m_then == Then::Stop; }
+    // When the frame began to go out.
+    FakeClock::Time At() const { return m_at; }
 
 private:
     SimulatedWire& m_wire;
@@ -423,6 +427,7 @@ private:
     Then m_then;
     FrameStarts m_starts;
     bool m_happened = false;
+    FakeClock::Time m_at {};
 };
 
 struct ReportCase {
@@ -470,5 +475,23 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"BootRequestUnanswered", FrameType::Commit, 0, AfterFrame::Then::Deaf, kTransferFailed, "1.00 or 1.06",
                    "1.06", "it boots the old image or the new one, whole either way"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A stop asked for as the image's first data frame goes out at 9,600 bit/s (4.3 s of line
+// time a frame) ends the run within a piece of it: the process of a closed console window
+// has a few seconds to stop and write its record before the system ends it.
+TEST(Stop, IsHonouredWithinAPieceOfAFrameAtASlowRate)
+{
+    Bench bench;
+    bench.job.baud = 9600;
+    SimulatedWire wire(bench.device, bench.clock, bench.job.baud);
+    // The cold loader takes one data frame, the pilot two: the fourth is the image's first.
+    AfterFrame line(wire, bench.clock, FrameType::Data, 3, AfterFrame::Then::Stop);
+    std::ostringstream out;
+    Flasher flasher(line, bench.clock, out, out, [&] { return line.StopRequested(); });
+    EXPECT_EQ(flasher.Run(bench.job), kCancelled) << out.str();
+    EXPECT_LT(bench.clock.Now() - line.At(), std::chrono::milliseconds(250));
+    EXPECT_EQ(bench.BootableVersion(), "1.00");
+    EXPECT_EQ(flasher.Report().result, "stopped; the device keeps its old firmware");
+}
 
 } // namespace
