@@ -103,6 +103,17 @@ TEST(RunLog, TwoRunsAtOnceEachAppendAWholeRecord)
     }
 }
 
+// Refused at once from what it is, before the port is looked at.
+TEST(FlashUtility, AFolderAsTheImageIsRefusedSayingWhatItIs)
+{
+    const std::string bin = WinePath(VDFLASH_PROGRAM_DIR) + "\\bin";
+    const Ran run = RunCapturing("\"" + bin + "\\clRFU.exe\" C:\\windows -s 3:9600 -cl coldload.bin -pb pilot.bin",
+                                 bin.c_str());
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_TRUE(Says(run, "clRFU: the firmware image C:\\windows is a folder, not an image file; nothing was written"))
+        << run.output;
+}
+
 TEST(FlashUtility, AFaultEndsWithTheNewImageOrTheOldOneBootable)
 {
     const Ran first = Flash("VD4-NW.bin");
