@@ -24,6 +24,7 @@ std::optional<std::string> DataStream::Next()
             return std::nullopt;
         std::string chunk = m_payload.substr(m_taken, kDataChunk);
         m_taken += chunk.size();
+        m_given += chunk.size();
         return chunk;
     }
     while (m_pending.size() < kDataChunk && !m_finished) {
@@ -36,6 +37,7 @@ std::optional<std::string> DataStream::Next()
         return std::nullopt;
     std::string chunk = m_pending.substr(0, kDataChunk);
     m_pending.erase(0, chunk.size());
+    m_given += chunk.size();
     return chunk;
 }
 

@@ -19,6 +19,8 @@ public:
     std::optional<std::string> Next();
     // Payload bytes taken into the chunks made so far.
     std::size_t Taken() const { return m_taken; }
+    // Stream bytes made of them: in the chunks so far, and packed for the next ones.
+    std::size_t Made() const { return m_given + m_pending.size(); }
 
 private:
     const std::string& m_payload;
@@ -26,6 +28,7 @@ private:
     std::optional<Deflater> m_deflater;
     std::string m_pending; // packed, not yet in a chunk
     std::size_t m_taken = 0;
+    std::size_t m_given = 0; // in chunks
     bool m_finished = false;
 };
 

@@ -24,6 +24,8 @@ constexpr auto kDataAnswerMargin = std::chrono::milliseconds(1000);
 constexpr auto kLongestDataAnswerMargin = std::chrono::milliseconds(4000);
 constexpr auto kDataSilence = std::chrono::seconds(20);
 constexpr auto kProgressEvery = std::chrono::milliseconds(100);
+// Time left is told once the transfer has gone on this long.
+constexpr auto kEstimateAfter = std::chrono::seconds(1);
 // Longer than any pause between the bytes of one frame.
 constexpr auto kQuietLine = std::chrono::milliseconds(100);
 const char* const kKeepsOld = "; the device keeps its old firmware";
@@ -35,26 +37,46 @@ std::string RefusalText(const Frame& frame)
     return frame.payload.size() > 1 ? PrintableText(frame.payload.substr(1)) : std::string("no reason given");
 }
 
+RefusalReason ReasonOf(const Frame& refusal)
+{
+    return refusal.payload.empty() ? RefusalReason {} : static_cast<RefusalReason>(refusal.payload[0]);
+}
+
 std::uint16_t Distance(std::uint16_t from, std::uint16_t to) { return static_cast<std::uint16_t>(to - from); }
+
+std::string Duration(double seconds)
+{
+    const auto whole = static_cast<unsigned>(seconds + 0.5);
+    return std::to_string(whole / 60) + ":" + (whole % 60 < 10 ? "0" : "") + std::to_string(whole % 60);
+}
 
 } // namespace
 
+// A data frame sent but not yet acknowledged.
+struct Flasher::InFlight {
+    std::string frame;
+    Clock::Time leaves; // when its first byte goes on the line
+    Clock::Time due;    // when its last byte has reached the device
+    std::size_t from;   // payload bytes sent before it
+    std::size_t taken;  // payload bytes sent once it is through
+};
+
 // One object on its way: its stream and the data frames sent but not yet acknowledged.
 struct Flasher::Sending {
-    struct InFlight {
-        std::string frame;
-        Clock::Time due; // when its last byte has reached the device
-        std::size_t taken; // payload bytes sent once it is through
-    };
-
     DataStream stream;
     std::string what;
     bool showProgress;
     std::size_t total;
     std::deque<InFlight> window;
     std::uint16_t base = 0; // the number of window.front()
+    std::size_t packed = 0; // payload bytes that the frames made so far carry
     bool through = false;   // the stream has no more chunks
     TransferFigures figures;
+    // The progress line.
+    Clock::Time start {};
+    Clock::Time lastShown {};
+    std::size_t acknowledged = 0; // payload bytes
+    std::size_t shown = 0;        // what the line said last: it never goes back
 };
 
 Flasher::Flasher(Line& line, const Clock& clock, std::ostream& out, std::ostream& errors, std::function<bool()> cancelled)
@@ -144,36 +166,82 @@ std::optional<Frame> Flasher::Request(FrameType type, const std::string& payload
 
 void Flasher::Progress(const std::string& label, std::size_t done, std::size_t total, Clock::Time start, bool last)
 {
-    const double seconds = Seconds(m_clock.Now() - start);
+    const Clock::Duration span = m_clock.Now() - start;
+    const double seconds = Seconds(span);
     const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
-    const double left = rate > 0 ? static_cast<double>(total - done) / rate : 0;
+    std::string left = "estimating";
+    if (last)
+        left = "0:00 left";
+    else if (done > 0 && span >= kEstimateAfter)
+        left = Duration(static_cast<double>(total - done) / rate) + " left";
     char line[200];
-    std::snprintf(line, sizeof line, "\r%s %3u%%  %zu/%zu bytes  %.1f kB/s  %u:%02u left ", label.c_str(),
-                  static_cast<unsigned>(total ? done * 100 / total : 100), done, total, rate / 1000,
-                  static_cast<unsigned>(left) / 60, static_cast<unsigned>(left) % 60);
+    std::snprintf(line, sizeof line, "\r%s %3u%%  %zu/%zu bytes  %.1f kB/s  %s ", label.c_str(),
+                  static_cast<unsigned>(total ? done * 100 / total : 100), done, total, rate / 1000, left.c_str());
     m_out << line << (last ? "\n" : "");
     m_out.flush();
 }
 
+std::size_t Flasher::LeftTheHost(const Sending& sending) const
+{
+    // Each frame's payload counts in the share of its bytes that the line has taken by now.
+    const Clock::Time now = m_clock.Now();
+    std::size_t done = 0;
+    for (const InFlight& inFlight : sending.window) {
+        if (now >= inFlight.due) {
+            done = inFlight.taken;
+            continue;
+        }
+        if (now > inFlight.leaves) {
+            const double share = Seconds(now - inFlight.leaves) / Seconds(inFlight.due - inFlight.leaves);
+            done = inFlight.from + static_cast<std::size_t>(static_cast<double>(inFlight.taken - inFlight.from) * share);
+        }
+        break;
+    }
+    return done;
+}
+
+void Flasher::ShowProgress(Sending& sending, bool last)
+{
+    if (!sending.showProgress || (!last && m_clock.Now() - sending.lastShown < kProgressEvery))
+        return;
+    sending.lastShown = m_clock.Now();
+    sending.shown = std::max({sending.shown, sending.acknowledged, LeftTheHost(sending)});
+    // 100% waits for the last Ack.
+    const std::size_t done = last ? sending.total : std::min(sending.shown, sending.total > 0 ? sending.total - 1 : 0);
+    Progress("Writing " + sending.what, done, sending.total, sending.start, last);
+}
+
+void Flasher::SendData(Sending& sending, InFlight& inFlight)
+{
+    inFlight.leaves = std::max(m_lineFreeAt, m_clock.Now());
+    inFlight.due = inFlight.leaves + LineTime(inFlight.frame.size());
+    sending.figures.wireBytes += inFlight.frame.size();
+    // In pieces of about a progress interval's line time: the progress line moves while a
+    // frame goes out at a slow rate, and a stop request is heard. The device gives up a
+    // frame that a stop cut off.
+    const std::size_t piece = std::max<std::size_t>(64, static_cast<std::size_t>(m_baud) / 100);
+    for (std::size_t at = 0; at < inFlight.frame.size() && !m_lineFailed; at += piece) {
+        if (m_cancelled())
+            return;
+        Send(inFlight.frame.substr(at, piece));
+        ShowProgress(sending, false);
+    }
+    inFlight.due = m_lineFreeAt;
+}
+
 int Flasher::Transfer(Sending& sending)
 {
-    const std::string label = "Writing " + sending.what;
-    const Clock::Time start = m_clock.Now();
-    Clock::Time lastShown = start;
+    sending.start = sending.lastShown = m_clock.Now();
     if (sending.showProgress)
-        Progress(label, 0, sending.total, start, false);
+        Progress("Writing " + sending.what, 0, sending.total, sending.start, false);
     int retries = 0;
-    std::size_t done = 0;
     Clock::Duration margin = kDataAnswerMargin;
-    Clock::Time lastProgress = start;
-    const auto resend = [&](Sending::InFlight& inFlight) {
-        inFlight.due = Send(inFlight.frame);
-        sending.figures.wireBytes += inFlight.frame.size();
-    };
+    Clock::Time lastProgress = sending.start;
+    const auto resend = [&](InFlight& inFlight) { SendData(sending, inFlight); };
     for (;;) {
         if (m_cancelled())
             return Fail(kCancelled, std::string("stopped") + kKeepsOld);
-        while (!sending.through && sending.window.size() < kWindowFrames) {
+        while (!sending.through && sending.window.size() < kWindowFrames && !m_cancelled()) {
             std::optional<std::string> chunk = sending.stream.Next();
             if (!chunk) {
                 sending.through = true;
@@ -181,7 +249,15 @@ int Flasher::Transfer(Sending& sending)
             }
             sending.figures.streamBytes += chunk->size();
             const auto number = static_cast<std::uint16_t>(sending.base + sending.window.size());
-            sending.window.push_back({EncodeFrame({FrameType::Data, number, *chunk}), {}, sending.stream.Taken()});
+            // Packing takes in the payload ahead of the chunks: a chunk counts for the payload
+            // in the proportion that packing has made of it so far.
+            const double payloadPerByte = static_cast<double>(sending.stream.Taken()) /
+                                          static_cast<double>(std::max<std::size_t>(sending.stream.Made(), 1));
+            const std::size_t carried = std::min(
+                sending.stream.Taken(),
+                sending.packed + static_cast<std::size_t>(static_cast<double>(chunk->size()) * payloadPerByte));
+            sending.window.push_back({EncodeFrame({FrameType::Data, number, *chunk}), {}, {}, sending.packed, carried});
+            sending.packed = carried;
             resend(sending.window.back());
         }
         if (m_lineFailed)
@@ -192,14 +268,16 @@ int Flasher::Transfer(Sending& sending)
         // A write may have waited for room on the line past the deadline: what the device
         // answered meanwhile is read before anything counts as late.
         const Clock::Time deadline = sending.window.front().due + margin + 2 * LineTime(kFrameOverhead);
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - m_clock.Now()).count();
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - m_clock.Now()).count();
+        // The progress line moves on, and a stop request is heard, while the answer is awaited.
+        left = std::min<long long>(left, std::chrono::milliseconds(kProgressEvery).count());
         if (!Listen(static_cast<int>(std::max<long long>(left, 0))))
             return Fail(kTransferFailed, "the serial line failed while sending " + sending.what + kKeepsOld);
         bool heard = false;
         while (const std::optional<Frame> frame = m_parser.Next()) {
             const std::uint16_t ahead = Distance(sending.base, frame->sequence);
             if (frame->type == FrameType::Ack && ahead >= 1 && ahead <= sending.window.size()) {
-                done = sending.window[ahead - 1].taken;
+                sending.acknowledged = sending.window[ahead - 1].taken;
                 sending.window.erase(sending.window.begin(), sending.window.begin() + ahead);
                 sending.base = frame->sequence;
                 retries = 0;
@@ -211,6 +289,9 @@ int Flasher::Transfer(Sending& sending)
                 if (++retries > kDataRetries)
                     return Fail(kTransferFailed, "too many damaged frames while sending " + sending.what + kKeepsOld);
             } else if (frame->type == FrameType::Refused && ahead < sending.window.size()) {
+                // Data is refused as incomplete only by a device that no longer receives the object.
+                if (ReasonOf(*frame) == RefusalReason::Incomplete)
+                    return Fail(kTransferFailed, "the device restarted while receiving " + sending.what + kKeepsOld);
                 return Fail(kTransferFailed, "the device rejects the data of " + sending.what + ": " + RefusalText(*frame) + kKeepsOld);
             }
         }
@@ -220,14 +301,9 @@ int Flasher::Transfer(Sending& sending)
             if (++retries > kDataRetries || m_clock.Now() - lastProgress > kDataSilence)
                 return Fail(kTransferFailed, "the device stopped answering while receiving " + sending.what + kKeepsOld);
         }
-        const bool last = sending.window.empty() && sending.through;
-        // Packing takes in the payload ahead of the frames: 100% waits for the last one.
-        if (sending.showProgress && (last || (done < sending.total && m_clock.Now() - lastShown >= kProgressEvery))) {
-            lastShown = m_clock.Now();
-            Progress(label, last ? sending.total : done, sending.total, start, last);
-        }
+        ShowProgress(sending, sending.window.empty() && sending.through);
     }
-    sending.figures.seconds = Seconds(m_clock.Now() - start);
+    sending.figures.seconds = Seconds(m_clock.Now() - sending.start);
     return kSuccess;
 }
 
@@ -238,10 +314,14 @@ int Flasher::SendObject(const Image& image, const std::string& what, bool showPr
                                                kControlAttempts);
     if (!begun)
         return NoAnswer(kTransferFailed, "the device does not answer the start of " + what + kKeepsOld);
-    if (begun->type == FrameType::Refused)
+    if (begun->type == FrameType::Refused) {
+        if (ReasonOf(*begun) == RefusalReason::WrongStage && Restarted())
+            return Fail(kTransferFailed, "the device restarted before it received " + what + kKeepsOld);
         return Fail(kRefused, "the device refuses " + what + ": " + RefusalText(*begun) + kKeepsOld);
+    }
 
-    Sending sending{DataStream(image.payload, encoding), what, showProgress, image.payload.size(), {}, 0, false, {}};
+    Sending sending{.stream = DataStream(image.payload, encoding), .what = what, .showProgress = showProgress,
+                    .total = image.payload.size(), .window = {}, .figures = {}};
     if (const int code = Transfer(sending))
         return code;
     if (showProgress) {
@@ -253,11 +333,21 @@ int Flasher::SendObject(const Image& image, const std::string& what, bool showPr
     const std::optional<Frame> done = Request(FrameType::End, {}, FrameType::Done, kControlAttempts);
     if (!done)
         return NoAnswer(kTransferFailed, "the device does not confirm that it received " + what + kKeepsOld);
+    if (done->type == FrameType::Refused && ReasonOf(*done) == RefusalReason::Incomplete && Restarted())
+        return Fail(kTransferFailed, "the device restarted while receiving " + what + kKeepsOld);
     if (done->type == FrameType::Refused)
         return Fail(kTransferFailed, "the device did not receive " + what + " whole: " + RefusalText(*done) + kKeepsOld);
     if (done->payload.size() != 4 || GetU32(done->payload, 0) != image.header.payloadCrc)
         return Fail(kTransferFailed, "the device received " + what + " damaged (checksum mismatch)" + kKeepsOld);
     return kSuccess;
+}
+
+bool Flasher::Restarted()
+{
+    // Only a restart takes a device back to an earlier stage than the one it had reached.
+    const std::optional<Frame> identity = Request(FrameType::Sync, {}, FrameType::Ident, kControlAttempts);
+    Ident ident {};
+    return identity && identity->type == FrameType::Ident && DecodeIdent(identity->payload, ident) && ident.stage < m_stage;
 }
 
 int Flasher::Find(const FlashJob& job, Ident& ident)
@@ -339,17 +429,20 @@ int Flasher::Run(const FlashJob& job)
     Ident ident {};
     if (const int code = Find(job, ident))
         return code;
+    m_stage = ident.stage;
 
     if (ident.stage == Stage::BootRom) {
         m_out << "Loading the cold loader " << PrintableText(job.coldLoader.header.version) << " ... ";
         if (const int code = SendObject(job.coldLoader, "the cold loader", false))
             return code;
+        m_stage = Stage::ColdLoader;
         m_out << "done\n";
     }
     if (ident.stage != Stage::Pilot) {
         m_out << "Loading the pilot loader " << PrintableText(job.pilotLoader.header.version) << " ... ";
         if (const int code = SendObject(job.pilotLoader, "the pilot loader", false))
             return code;
+        m_stage = Stage::Pilot;
         m_out << "done\n";
     }
 

@@ -69,6 +69,7 @@ public:
     const DeviceReport& Report() const { return m_report; }
 
 private:
+    struct InFlight;
     struct Sending;
 
     Clock::Time Send(const std::string& frame);
@@ -83,6 +84,14 @@ private:
     int Transfer(Sending& sending);
     int Finish(const FlashJob& job, const Ident& ident);
     void Progress(const std::string& label, std::size_t done, std::size_t total, Clock::Time start, bool last);
+    // The payload bytes of the frames in flight that have left the host by now, at the
+    // line's rate.
+    std::size_t LeftTheHost(const Sending& sending) const;
+    // Shows the progress line when it is due, or the last one.
+    void ShowProgress(Sending& sending, bool last);
+    void SendData(Sending& sending, InFlight& inFlight);
+    // Asks the device which stage it runs: true when it went back to an earlier one.
+    bool Restarted();
     int Fail(int code, const std::string& message);
     int NoAnswer(int code, const std::string& message);
     Clock::Duration LineTime(std::size_t bytes) const;
@@ -95,6 +104,7 @@ private:
     FrameParser m_parser;
     std::uint16_t m_controlSequence = 0x8000; // apart from the data frames' numbers
     int m_baud = 115200;
+    Stage m_stage = Stage::BootRom; // what the device runs, as far as this run has brought it
     bool m_compress = true;
     bool m_lineFailed = false;
     Clock::Time m_lineFreeAt {}; // when what was written so far has left on the line

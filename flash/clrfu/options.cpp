@@ -53,7 +53,7 @@ const char* Usage()
            "  2  an image or loader file cannot be read or is not what its option names\n"
            "  3  the serial port cannot be used\n"
            "  4  no Vandrel answers on the port\n"
-           "  5  the transfer failed\n"
+           "  5  the transfer failed, or the device restarted during it\n"
            "  6  the image read back from the device differs\n"
            "  7  the device refuses the image (firmware for another model, too large)\n"
            "  8  stopped (Ctrl+C, or the window closed); the device keeps its old firmware\n";

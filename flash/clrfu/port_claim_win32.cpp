@@ -3,6 +3,7 @@
 // set back as it was when the line goes.
 
 #include "port_claim.h"
+#include "stop_requests_win32.h"
 
 #include <windows.h>
 
@@ -11,6 +12,11 @@ namespace flash {
 namespace {
 
 constexpr DWORD kWriteTimeoutMs = 5000;
+// After a stop request, what is still queued for the line is given this long to go out
+// (a restart request after the commit), then dropped: the device gives up a frame cut
+// off, and the run's record must be written before the system ends a closed console's
+// process.
+constexpr DWORD kDrainAfterStopMs = 500;
 
 // Overlapped I/O: a read returns as soon as bytes have arrived, which a read with
 // COMMTIMEOUTS alone does not do everywhere (Wine waits out the whole time-out).
@@ -28,7 +34,10 @@ public:
     }
     ~CommLine() override
     {
-        ::FlushFileBuffers(m_port); // what was written goes out before the settings change
+        if (StopRequested())
+            DrainBriefly();
+        else
+            ::FlushFileBuffers(m_port); // what was written goes out before the settings change
         ::SetCommState(m_port, &m_saved);
         ::SetCommTimeouts(m_port, &m_savedTimeouts);
         if (m_event)
@@ -78,6 +87,16 @@ public:
     }
 
 private:
+    void DrainBriefly()
+    {
+        const ULONGLONG until = ::GetTickCount64() + kDrainAfterStopMs;
+        COMSTAT status {};
+        DWORD errors = 0;
+        while (::ClearCommError(m_port, &errors, &status) && status.cbOutQue > 0 && ::GetTickCount64() < until)
+            ::Sleep(10);
+        ::PurgeComm(m_port, PURGE_TXABORT | PURGE_TXCLEAR);
+    }
+
     OVERLAPPED* Overlapped()
     {
         m_overlapped = OVERLAPPED {};

@@ -2,6 +2,7 @@
 // (SetConsoleCtrlHandler).
 
 #include "port_claim.h"
+#include "stop_requests_win32.h"
 
 #include <windows.h>
 
@@ -13,6 +14,9 @@ namespace {
 
 std::atomic<bool> g_stopRequested {false};
 std::atomic<int> g_exitStatus {kCancelled};
+// The system ends a process whose console window was closed five seconds after it told
+// it; the update stops within a piece of a frame, and its record takes little.
+constexpr DWORD kGraceMs = 4500;
 
 // Set once the update has ended; it lives as long as the process.
 class StoppedEvent {
@@ -41,15 +45,18 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
 {
     g_stopRequested = true;
     // The system ends the process as soon as this returns from a closed window: first let
-    // the update stop where the old firmware still boots, then end with its status.
+    // the update stop where the old firmware still boots and write its record, then end
+    // with its status.
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
-        ::WaitForSingleObject(Stopped().Get(), 4500);
+        ::WaitForSingleObject(Stopped().Get(), kGraceMs);
         ::ExitProcess(static_cast<UINT>(g_exitStatus.load()));
     }
     return TRUE;
 }
 
 } // namespace
+
+bool StopRequested() { return g_stopRequested.load(); }
 
 std::function<bool()> CatchStopRequests()
 {

@@ -41,6 +41,8 @@ std::string AbsolutePath(const std::string& path)
 int RunUpdate(const FlashOptions& options, const flash::Clock& clock, std::ostream& out, std::ostream& errors,
               flash::RunRecord& record)
 {
+    // From its start, a stop request ends the run with its record, never the process.
+    const std::function<bool()> stopRequested = flash::CatchStopRequests();
     record.image = AbsolutePath(options.image);
     record.port = options.port;
     record.baud = options.baud;
@@ -70,7 +72,7 @@ int RunUpdate(const FlashOptions& options, const flash::Clock& clock, std::ostre
     out << "Port " << portName << " (" << port.device << ") at " << options.baud << " bit/s, 8N1\n";
 
     record.deviceAsked = true;
-    flash::Flasher flasher(*port.line, clock, out, errors, flash::CatchStopRequests());
+    flash::Flasher flasher(*port.line, clock, out, errors, stopRequested);
     const int result = flasher.Run(job);
     record.device = flasher.Report();
     record.result = record.device.result;

@@ -2,10 +2,10 @@
 
 #include "crc32.h"
 
+#include "system/files.h"
+#include "system/record_log.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 
 namespace flash {
 
@@ -33,6 +33,25 @@ bool HeaderFits(const ImageHeader& header, ImageKind kind, std::string& error)
     return true;
 }
 
+// Up to size bytes from fd's start: fewer only at its end.
+bool ReadUpTo(int fd, std::size_t size, std::string& bytes, std::string& error)
+{
+    bytes.assign(size, '\0');
+    std::size_t have = 0;
+    while (have < size) {
+        const sys::IoResult got = sys::ReadSome(fd, bytes.data() + have, size - have);
+        if (got.error != 0) {
+            error = "cannot be read: " + sys::ErrorText(got.error);
+            return false;
+        }
+        if (got.bytes == 0)
+            break;
+        have += got.bytes;
+    }
+    bytes.resize(have);
+    return true;
+}
+
 } // namespace
 
 const char* KindText(ImageKind kind)
@@ -47,26 +66,26 @@ const char* KindText(ImageKind kind)
 
 bool LoadImageFile(const std::string& path, ImageKind kind, Image& image, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = std::string("cannot be read: ") + std::strerror(errno);
+    const sys::RegularFile file = sys::OpenRegularFile(path);
+    if (file.type != sys::FileType::Regular && file.type != sys::FileType::Other) {
+        error = std::string("is ") + sys::FileTypeText(file.type) + ", not an image file";
         return false;
     }
-    std::string header(kImageHeaderSize, '\0');
-    file.read(header.data(), static_cast<std::streamsize>(header.size()));
-    header.resize(static_cast<std::size_t>(file.gcount()));
+    if (file.error != 0) {
+        error = "cannot be read: " + sys::ErrorText(file.error);
+        return false;
+    }
+    if (!file.fd.IsOpen()) {
+        error = "is not a regular file, so not an image file";
+        return false;
+    }
+    std::string header;
+    if (!ReadUpTo(file.fd.Get(), kImageHeaderSize, header, error))
+        return false;
     if (!DecodeHeader(header, image.header, error) || !HeaderFits(image.header, kind, error))
         return false;
 
-    file.clear();
-    file.seekg(0, std::ios::end);
-    const std::streamoff end = file.tellg();
-    if (end < static_cast<std::streamoff>(kImageHeaderSize)) {
-        error = "cannot be read: its size cannot be told";
-        return false;
-    }
-    const auto size = static_cast<unsigned long long>(end);
-    const unsigned long long have = size - kImageHeaderSize, want = image.header.length;
+    const unsigned long long have = file.size > kImageHeaderSize ? file.size - kImageHeaderSize : 0, want = image.header.length;
     if (have < want) {
         error = "is truncated: " + std::to_string(have) + " of " + std::to_string(want) + " bytes";
         return false;
@@ -75,16 +94,21 @@ bool LoadImageFile(const std::string& path, ImageKind kind, Image& image, std::s
         error = "has " + std::to_string(have - want) + " bytes past its end";
         return false;
     }
-    file.seekg(static_cast<std::streamoff>(kImageHeaderSize));
     image.payload.clear();
     image.payload.reserve(image.header.length);
     std::uint32_t crc = 0;
     std::string piece(kReadPiece, '\0');
-    while (image.payload.size() < image.header.length && file) {
-        file.read(piece.data(), static_cast<std::streamsize>(std::min(piece.size(), image.header.length - image.payload.size())));
-        const auto got = static_cast<std::size_t>(file.gcount());
-        crc = Crc32(piece.data(), got, crc);
-        image.payload.append(piece, 0, got);
+    while (image.payload.size() < image.header.length) {
+        const sys::IoResult got = sys::ReadSome(file.fd.Get(), piece.data(),
+                                                std::min(piece.size(), image.header.length - image.payload.size()));
+        if (got.error != 0) {
+            error = "cannot be read: " + sys::ErrorText(got.error);
+            return false;
+        }
+        if (got.bytes == 0)
+            break;
+        crc = Crc32(piece.data(), got.bytes, crc);
+        image.payload.append(piece, 0, got.bytes);
     }
     if (image.payload.size() != image.header.length) {
         error = "cannot be read whole: " + std::to_string(image.payload.size()) + " of " + std::to_string(want) + " bytes";

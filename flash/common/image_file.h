@@ -10,7 +10,8 @@
 namespace flash {
 
 // The image in path, if it is of the kind asked for and whole; otherwise error says what
-// is wrong with it ("is truncated: ...", "cannot be read: ...").
+// is wrong with it ("is truncated: ...", "cannot be read: ...", "is a folder, not an image
+// file"). Anything but a regular file is refused at once: a FIFO is never waited on.
 bool LoadImageFile(const std::string& path, ImageKind kind, Image& image, std::string& error);
 
 // What a kind is called in messages: "a firmware image", "the cold loader", "the pilot loader".

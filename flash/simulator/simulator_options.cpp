@@ -21,6 +21,14 @@ constexpr FaultOption kFaultOptions[] = {
     {"--reset-at", flash::Fault::Kind::Reset},
 };
 
+bool IsSettingWithValue(const std::string& word)
+{
+    for (const char* name : {"--model", "--flash", "--link", "--factory-version", "--flash-size", "--stall-ms"})
+        if (word == name)
+            return true;
+    return false;
+}
+
 } // namespace
 
 const char* SimulatorUsage()
@@ -65,6 +73,15 @@ std::optional<SimulatorSettings> ParseSimulatorOptions(int argc, const char* con
             error = "unexpected argument " + word;
             return std::nullopt;
         }
+        const FaultOption* fault = nullptr;
+        for (const FaultOption& option : kFaultOptions)
+            if (word == option.name)
+                fault = &option;
+        // An option is known before its value is looked for, so that a mistyped one is named.
+        if (!fault && !IsSettingWithValue(word)) {
+            error = "unknown option " + word;
+            return std::nullopt;
+        }
         if (i + 1 >= argc) {
             error = word + " needs a value";
             return std::nullopt;
@@ -106,14 +123,6 @@ std::optional<SimulatorSettings> ParseSimulatorOptions(int argc, const char* con
                 return std::nullopt;
             settings.stallMs = static_cast<int>(*milliseconds);
         } else {
-            const FaultOption* fault = nullptr;
-            for (const FaultOption& option : kFaultOptions)
-                if (word == option.name)
-                    fault = &option;
-            if (!fault) {
-                error = "unknown option " + word;
-                return std::nullopt;
-            }
             const auto at = count("a byte count", 0, kLastByte);
             if (!at)
                 return std::nullopt;

@@ -220,6 +220,54 @@ std::string UpdateFile(const std::string& path, const FileChange& change, const 
     return error == 0 ? std::string() : path + ": " + SystemText(error);
 }
 
+namespace {
+
+FileType TypeOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return FileType::Regular;
+    if (S_ISDIR(mode))
+        return FileType::Folder;
+    if (S_ISFIFO(mode))
+        return FileType::Fifo;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return FileType::Device;
+    if (S_ISSOCK(mode))
+        return FileType::Socket;
+    return FileType::Other;
+}
+
+} // namespace
+
+RegularFile OpenRegularFile(const std::string& path)
+{
+    // Not blocking, so that a FIFO without a writer opens at once; what it is is asked of
+    // the open descriptor, so nothing can be swapped in between.
+    RegularFile file;
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat info {};
+    if (!fd.IsOpen() || ::fstat(fd.Get(), &info) != 0) {
+        file.error = errno;
+        if (file.error == ENXIO) { // a socket, or a device with nothing behind it
+            if (::stat(path.c_str(), &info) == 0)
+                file.type = TypeOf(info.st_mode);
+        }
+        return file;
+    }
+    file.type = TypeOf(info.st_mode);
+    if (file.type != FileType::Regular)
+        return file;
+    // Reads of a regular file never wait; they go on as usual from here.
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        file.error = errno;
+        return file;
+    }
+    file.size = static_cast<unsigned long long>(info.st_size);
+    file.fd = std::move(fd);
+    return file;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& contents)
 {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));

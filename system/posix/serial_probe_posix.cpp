@@ -141,6 +141,7 @@ PortState TryDevice(const fs::path& device)
         case EACCES:
         case EPERM: return PortState::Denied;
         case EIO: return PortState::NoUart;
+        case EISDIR: return PortState::NotATerminal; // a folder where a device should be
         default: return PortState::Missing;
         }
     }

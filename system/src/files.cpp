@@ -2,6 +2,19 @@
 
 namespace sys {
 
+const char* FileTypeText(FileType type)
+{
+    switch (type) {
+    case FileType::Regular: return "a file";
+    case FileType::Folder: return "a folder";
+    case FileType::Fifo: return "a FIFO (named pipe)";
+    case FileType::Device: return "a device";
+    case FileType::Socket: return "a socket";
+    case FileType::Other: break;
+    }
+    return "not a regular file";
+}
+
 bool ReadToEnd(int fd, std::string& contents)
 {
     contents.clear();

@@ -84,6 +84,39 @@ IoResult WriteAll(int fd, const void* data, std::size_t size)
 
 int RemoveFile(const std::string& path) { return ::DeleteFileA(path.c_str()) ? 0 : LastError(); }
 
+RegularFile OpenRegularFile(const std::string& path)
+{
+    // Folders open too (backup semantics), so that they can be told apart; pipes and
+    // devices open without waiting, and their type says what they are.
+    RegularFile file;
+    HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        file.error = LastError();
+        return file;
+    }
+    UniqueFd fd(DescriptorOf(handle));
+    switch (::GetFileType(handle)) {
+    case FILE_TYPE_DISK: break;
+    case FILE_TYPE_CHAR: file.type = FileType::Device; return file;
+    case FILE_TYPE_PIPE: file.type = FileType::Fifo; return file;
+    default: return file;
+    }
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!::GetFileInformationByHandle(handle, &info)) {
+        file.error = LastError();
+        return file;
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        file.type = FileType::Folder;
+        return file;
+    }
+    file.type = FileType::Regular;
+    file.size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    file.fd = std::move(fd);
+    return file;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& contents)
 {
     HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

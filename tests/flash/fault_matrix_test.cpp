@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <random>
@@ -154,7 +155,7 @@ public:
     WatchedLine(Line& line, const std::ostringstream& out) : m_line(line), m_out(out) {}
     bool Write(const std::string& bytes) override
     {
-        const auto type = static_cast<FrameType>(bytes[1]);
+        const std::optional<FrameType> type = m_starts.Next(bytes);
         m_begins += type == FrameType::Begin ? 1 : 0;
         if (m_begins == 3 && type == FrameType::Data && m_shown.empty())
             m_shown = m_out.str();
@@ -166,6 +167,7 @@ public:
 private:
     Line& m_line;
     const std::ostringstream& m_out;
+    FrameStarts m_starts;
     int m_begins = 0;
     std::string m_shown;
 };
@@ -211,6 +213,74 @@ TEST(FaultFree, ADeviceThatFallsBehindIsGivenTimeNotAResendOfEveryFrame)
     ASSERT_EQ(flasher.Run(bench.job), kSuccess) << out.str();
     const TransferFigures& figures = flasher.Figures();
     EXPECT_LE(figures.wireBytes, figures.streamBytes + 3 * (kDataChunk + kFrameOverhead)) << "resent nearly every frame";
+}
+
+// The progress lines of the image's transfer, as each overwrites the one before.
+std::vector<std::string> ProgressLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; (at = log.find("\rWriting ", at)) != std::string::npos; ++at)
+        lines.push_back(log.substr(at + 1, log.find_first_of("\r\n", at + 1) - at - 1));
+    return lines;
+}
+
+unsigned PercentIn(const std::string& line)
+{
+    return static_cast<unsigned>(std::stoul(line.substr(line.find('%') - 3, 3)));
+}
+
+// At 9,600 bit/s the image takes some twenty seconds: the line shows it leaving.
+TEST(Progress, MovesWithWhatHasLeftOnTheLineAndEstimatesTheTimeLeft)
+{
+    Bench bench;
+    bench.job.baud = 9600;
+    ASSERT_EQ(bench.Update(), kSuccess) << bench.log;
+    const std::vector<std::string> lines = ProgressLines(bench.log);
+    ASSERT_GT(lines.size(), 100u) << bench.log;
+    EXPECT_NE(lines.front().find(" 0.0 kB/s  estimating "), std::string::npos) << lines.front();
+    EXPECT_NE(lines.back().find("100%  20000/20000 bytes"), std::string::npos) << lines.back();
+    for (std::size_t at = 1; at < lines.size(); ++at) {
+        EXPECT_LE(PercentIn(lines[at - 1]), PercentIn(lines[at])) << lines[at - 1] << "\n" << lines[at];
+        EXPECT_LE(PercentIn(lines[at]), PercentIn(lines[at - 1]) + 2) << lines[at - 1] << "\n" << lines[at];
+        EXPECT_EQ(PercentIn(lines[at]) == 100, at + 1 == lines.size()) << lines[at];
+    }
+    // Half way through, the other half takes about as long as the first did (ten seconds).
+    const auto half = std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return PercentIn(line) >= 50; });
+    ASSERT_NE(half, lines.end());
+    const std::size_t colon = half->find(" left");
+    ASSERT_NE(colon, std::string::npos) << *half;
+    const int seconds = std::stoi(half->substr(half->rfind(' ', colon - 1) + 1)) * 60 + std::stoi(half->substr(colon - 2, 2));
+    EXPECT_GE(seconds, 8) << *half;
+    EXPECT_LE(seconds, 13) << *half;
+}
+
+// A restart of the device while the loaders go in is told as such, never as a refusal.
+TEST(Restart, WhileTheLoadersGoInIsToldAsARestart)
+{
+    const std::vector<SimulatedWire::Written>& frames = CleanRun().frames;
+    std::vector<std::size_t> begins;
+    for (std::size_t at = 0; at < frames.size(); ++at)
+        if (frames[at].type == FrameType::Begin)
+            begins.push_back(at);
+    ASSERT_EQ(begins.size(), 3u);
+    const auto resetAt = [](long long at) {
+        Bench bench;
+        const int result = bench.Update(FaultKind::Reset, at);
+        EXPECT_TRUE(result == kSuccess || result == kTransferFailed) << result << "\n" << bench.log;
+        EXPECT_EQ(bench.log.find("refuses"), std::string::npos) << bench.log;
+        EXPECT_EQ(bench.BootableVersion(), result == kSuccess ? "1.06" : "1.00");
+        return bench.log;
+    };
+    for (std::size_t frame = begins[0]; frame <= begins[1]; ++frame)
+        for (const long long at : {frames[frame].at, frames[frame].at + static_cast<long long>(frames[frame].size) - 1})
+            resetAt(at);
+    const auto said = [](const std::string& log, const std::string& text) { return log.find(text) != std::string::npos; };
+    EXPECT_TRUE(said(resetAt(frames[begins[1]].at),
+                     "clRFU: the device restarted before it received the pilot loader; the device keeps its old firmware\n"));
+    EXPECT_TRUE(said(resetAt(frames[begins[1] + 1].at + 100),
+                     "clRFU: the device restarted while receiving the pilot loader; the device keeps its old firmware\n"));
+    EXPECT_TRUE(said(resetAt(frames[begins[2] + 2].at + 100),
+                     "clRFU: the device restarted while receiving VD4-NW.bin; the device keeps its old firmware\n"));
 }
 
 struct MatrixCase {
@@ -331,8 +401,10 @@ public:
     }
     bool Write(const std::string& bytes) override
     {
-        if (static_cast<FrameType>(bytes[1]) == m_type && m_count-- == 0)
+        if (m_starts.Next(bytes) == m_type && m_count-- == 0) {
             m_happened = true;
+            m_at = m_clock.Now();
+        }
         return m_wire.Write(bytes);
     }
     std::string Read(int timeoutMs, bool& failed) override
@@ -344,6 +416,8 @@ public:
         return {};
     }
     bool StopRequested() const { return m_happened && m_then == Then::Stop; }
+    // When the frame began to go out.
+    FakeClock::Time At() const { return m_at; }
 
 private:
     SimulatedWire& m_wire;
@@ -351,7 +425,9 @@ private:
     FrameType m_type;
     int m_count;
     Then m_then;
+    FrameStarts m_starts;
     bool m_happened = false;
+    FakeClock::Time m_at {};
 };
 
 struct ReportCase {
@@ -399,5 +475,23 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"BootRequestUnanswered", FrameType::Commit, 0, AfterFrame::Then::Deaf, kTransferFailed, "1.00 or 1.06",
                    "1.06", "it boots the old image or the new one, whole either way"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A stop asked for as the image's first data frame goes out at 9,600 bit/s (4.3 s of line
+// time a frame) ends the run within a piece of it: the process of a closed console window
+// has a few seconds to stop and write its record before the system ends it.
+TEST(Stop, IsHonouredWithinAPieceOfAFrameAtASlowRate)
+{
+    Bench bench;
+    bench.job.baud = 9600;
+    SimulatedWire wire(bench.device, bench.clock, bench.job.baud);
+    // The cold loader takes one data frame, the pilot two: the fourth is the image's first.
+    AfterFrame line(wire, bench.clock, FrameType::Data, 3, AfterFrame::Then::Stop);
+    std::ostringstream out;
+    Flasher flasher(line, bench.clock, out, out, [&] { return line.StopRequested(); });
+    EXPECT_EQ(flasher.Run(bench.job), kCancelled) << out.str();
+    EXPECT_LT(bench.clock.Now() - line.At(), std::chrono::milliseconds(250));
+    EXPECT_EQ(bench.BootableVersion(), "1.00");
+    EXPECT_EQ(flasher.Report().result, "stopped; the device keeps its old firmware");
+}
 
 } // namespace

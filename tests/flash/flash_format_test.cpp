@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <ostream>
 #include <random>
+#include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -169,6 +171,25 @@ TEST(ImageFile, AMissingFileSaysWhy)
     std::string error;
     EXPECT_FALSE(LoadImageFile("/nonexistent/VD4-NW.bin", ImageKind::Firmware, image, error));
     EXPECT_EQ(error, "cannot be read: No such file or directory");
+}
+
+// A FIFO without a writer would keep a reader waiting for ever: it is refused at once.
+TEST(ImageFile, AnythingButARegularFileIsRefusedAtOnceSayingWhatItIs)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const std::pair<std::string, const char*> cases[] = {
+        {dir / "folder", "is a folder, not an image file"},
+        {dir / "fifo", "is a FIFO (named pipe), not an image file"},
+        {"/dev/null", "is a device, not an image file"},
+    };
+    for (const auto& [path, said] : cases) {
+        Image image;
+        std::string error;
+        EXPECT_FALSE(LoadImageFile(path, ImageKind::ColdLoader, image, error)) << path;
+        EXPECT_EQ(error, said);
+    }
 }
 
 TEST(Frames, AreFoundInNoiseAndDamagedOnesAreSkipped)

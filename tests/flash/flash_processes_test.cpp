@@ -23,6 +23,7 @@
 #include <ostream>
 #include <random>
 #include <sstream>
+#include <filesystem>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -246,6 +247,38 @@ TEST_F(FlashProcesses, BadImagesAndWrongModelsAreRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(Bootable(), "1.00");
 }
 
+TEST_F(FlashProcesses, AFifoOrAFolderGivenAsAFileEndsTheRunAtOnceSayingWhatItIs)
+{
+    ASSERT_EQ(::mkfifo((dir / "pilot.fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "image-folder");
+    environment["VDFLASH_COM_MAP"] = dir.Write("map.ini", "[Ports]\n");
+    WatchedCommand fifo("cd '" + bin + "' && exec ./clRFU VD4-NW.bin -s 3:9600 -cl coldload.bin -pb '" + (dir / "pilot.fifo") + "'",
+                        environment);
+    EXPECT_EQ(fifo.Finish(), 2); // never waits for a writer
+    EXPECT_NE(fifo.Printed().find("clRFU: the pilot loader " + (dir / "pilot.fifo") +
+                                  " is a FIFO (named pipe), not an image file; nothing was written\n"),
+              std::string::npos)
+        << fifo.Printed();
+    WatchedCommand folder("cd '" + bin + "' && exec ./clRFU '" + (dir / "image-folder") +
+                              "' -s 3:9600 -cl coldload.bin -pb pilot.bin",
+                          environment);
+    EXPECT_EQ(folder.Finish(), 2);
+    EXPECT_NE(folder.Printed().find("clRFU: the firmware image " + (dir / "image-folder") +
+                                    " is a folder, not an image file; nothing was written\n"),
+              std::string::npos)
+        << folder.Printed();
+}
+
+TEST_F(FlashProcesses, AFolderMappedAsThePortIsNoSerialPort)
+{
+    std::filesystem::create_directory(dir / "port-folder");
+    environment["VDFLASH_COM_MAP"] = dir.Write("map.ini", "[Ports]\nCOM3=" + (dir / "port-folder") + "\n");
+    EXPECT_EQ(Flash("VD4-NW.bin"), 3);
+    EXPECT_NE(Printed().find("clRFU: COM3 (" + (dir / "port-folder") + ") cannot be used: not a serial port\n"),
+              std::string::npos)
+        << Printed();
+}
+
 TEST_F(FlashProcesses, APortHeldByAnotherProgramIsRefusedNamingIt)
 {
     StartSimulator({"--unpaced"});
@@ -396,6 +429,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "vandrel-sim: no Vandrel model is called VD9; the models are VD3-Plus, VD3-NW, VD4-Plus, VD4-NW, "
                     "VD5-Plus, VD5-NW, VD6-Plus, VD6-NW, or their numbers 0 to 7\n"},
         CommandCase{"SimulatorNoModel", kSim + "--unpaced", 1, "", "vandrel-sim: name the model: --model STEM"},
+        CommandCase{"SimulatorUnknownOption", kSim + "--bogus", 1, "", "vandrel-sim: unknown option --bogus\n"},
+        CommandCase{"SimulatorUnknownOptionAmongOthers", kSim + "--model VD4-NW --bogus 3", 1, "",
+                    "vandrel-sim: unknown option --bogus\n"},
         CommandCase{"SimulatorMissingValue", kSim + "--model VD4-NW --stall-at", 1, "", "vandrel-sim: --stall-at needs a value\n"},
         CommandCase{"SimulatorFlashFileCannotBeMade", kSim + "--model VD4-NW --flash /nonexistent/flash", 2, "",
                     "vandrel-sim: "},

@@ -11,6 +11,18 @@ constexpr int kQuiet = 200;
 
 } // namespace
 
+std::optional<flash::FrameType> FrameStarts::Next(const std::string& bytes)
+{
+    std::optional<flash::FrameType> type;
+    if (m_left == 0 && bytes.size() >= flash::kFrameHeader) {
+        const auto byte = [&](std::size_t at) { return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])); };
+        type = static_cast<flash::FrameType>(bytes[1]);
+        m_size = m_left = flash::kFrameOverhead + (byte(4) | byte(5) << 8);
+    }
+    m_left -= std::min(m_left, bytes.size());
+    return type;
+}
+
 SimulatedWire::SimulatedWire(flash::Device& device, FakeClock& clock, int baud, std::vector<flash::Fault> faults,
                              long long cutAt)
     : m_device(device), m_clock(clock), m_baud(baud), m_faults(std::move(faults)), m_cutAt(cutAt)
@@ -19,8 +31,8 @@ SimulatedWire::SimulatedWire(flash::Device& device, FakeClock& clock, int baud, 
 
 bool SimulatedWire::Write(const std::string& bytes)
 {
-    if (!bytes.empty())
-        m_frames.push_back({m_sent, static_cast<flash::FrameType>(bytes.size() > 1 ? bytes[1] : 0), bytes.size()});
+    if (const std::optional<flash::FrameType> type = m_starts.Next(bytes))
+        m_frames.push_back({m_sent, *type, m_starts.Size()});
     if (m_cut)
         return false;
     if (m_cutAt >= 0 && m_sent + static_cast<long long>(bytes.size()) > m_cutAt) {

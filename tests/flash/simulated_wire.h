@@ -10,6 +10,7 @@
 #include "flasher.h"
 
 #include <deque>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,6 +22,19 @@ public:
 
 private:
     Time m_now {};
+};
+
+// Where the host's frames begin, write by write: a data frame may go out in pieces.
+class FrameStarts {
+public:
+    // The type of the frame that these bytes begin; nothing when they go on with one.
+    std::optional<flash::FrameType> Next(const std::string& bytes);
+    // Of the frame begun last, in bytes.
+    std::size_t Size() const { return m_size; }
+
+private:
+    std::size_t m_size = 0;
+    std::size_t m_left = 0; // of that frame, still to come
 };
 
 class SimulatedWire final : public flash::Line {
@@ -59,4 +73,5 @@ private:
     };
     std::deque<Reply> m_replies;
     std::vector<Written> m_frames;
+    FrameStarts m_starts;
 };

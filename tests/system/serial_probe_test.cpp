@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -168,6 +169,8 @@ TEST_F(SerialProbe, WhatIsNoSerialPortIsUnusable)
     EXPECT_EQ(Probe(places / "missing"), PortState::Missing);
     EXPECT_EQ(Probe("/dev/null"), PortState::NotATerminal);
     EXPECT_EQ(Probe(places.Write("plain", "x")), PortState::NotATerminal);
+    std::filesystem::create_directory(places / "folder");
+    EXPECT_EQ(Probe(places / "folder"), PortState::NotATerminal);
 }
 
 TEST(LockFiles, GiveTheirPidInEachForm)

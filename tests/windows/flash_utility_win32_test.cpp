@@ -103,6 +103,17 @@ TEST(RunLog, TwoRunsAtOnceEachAppendAWholeRecord)
     }
 }
 
+// Refused at once from what it is, before the port is looked at.
+TEST(FlashUtility, AFolderAsTheImageIsRefusedSayingWhatItIs)
+{
+    const std::string bin = WinePath(VDFLASH_PROGRAM_DIR) + "\\bin";
+    const Ran run = RunCapturing("\"" + bin + "\\clRFU.exe\" C:\\windows -s 3:9600 -cl coldload.bin -pb pilot.bin",
+                                 bin.c_str());
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_TRUE(Says(run, "clRFU: the firmware image C:\\windows is a folder, not an image file; nothing was written"))
+        << run.output;
+}
+
 TEST(FlashUtility, AFaultEndsWithTheNewImageOrTheOldOneBootable)
 {
     const Ran first = Flash("VD4-NW.bin");
@@ -193,7 +204,10 @@ TEST(FlashUtility, ClosingItsConsoleWindowLeavesTheOldFirmwareBootable)
     HWND console = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (console = VisibleWindow("clRFU.exe", true)) != nullptr; }));
     ::PostMessageA(console, WM_SYSCOMMAND, SC_CLOSE, 0);
-    flash.ExitStatus(); // Wine ends the window's processes itself: the status is not clRFU's
+    // Wine ends the window's processes itself, without a close event: the status is not
+    // clRFU's, and it leaves no record. That a stop ends the run within the few seconds the
+    // system gives a closed window's process is tested through the flasher's clock.
+    flash.ExitStatus();
     EXPECT_TRUE(Says(Flash("VD4-NW.bin"), "running firmware 1.00"));
 }
 

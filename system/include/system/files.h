@@ -48,6 +48,22 @@ int RemoveFile(const std::string& path);
 using FileChange = std::function<std::optional<std::string>(const std::string& contents)>;
 std::string UpdateFile(const std::string& path, const FileChange& change, const WaitClock& clock = SystemWaitClock());
 
+// What stands at a path, as far as a program that reads files cares.
+enum class FileType { Regular, Folder, Fifo, Device, Socket, Other };
+
+struct RegularFile {
+    UniqueFd fd;                 // open for reading when it is a regular file
+    int error = 0;               // why it cannot be opened; 0 when it opened
+    FileType type = FileType::Other;
+    unsigned long long size = 0; // in bytes
+};
+
+// Opens path for reading if it is a regular file. Anything else is refused at once, with
+// its type: opening never waits (for a writer to a FIFO, or for a device).
+RegularFile OpenRegularFile(const std::string& path);
+// "a folder", "a FIFO (named pipe)", "a device", "a socket", "not a regular file".
+const char* FileTypeText(FileType type);
+
 bool ReadWholeFile(const std::string& path, std::string& contents);
 // What is left to read of fd, up to its end; false when a read fails.
 bool ReadToEnd(int fd, std::string& contents);
