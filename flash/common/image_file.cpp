@@ -1,9 +1,7 @@
 #include "image_file.h"
 
 #include "crc32.h"
-
 #include "system/files.h"
-#include "system/record_log.h"
 
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <dirent.h>
@@ -149,16 +150,16 @@ std::string ReadOwnFile(int folder, const std::string& fileName, const std::stri
 {
     const UniqueFd fd(::openat(folder, fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
     if (!fd.IsOpen())
-        return errno == ENOENT ? "" : path + (errno == ELOOP ? " is a symbolic link" : ": " + SystemText(errno));
+        return errno == ENOENT ? "" : path + (errno == ELOOP ? " is a symbolic link" : ": " + ErrorText(errno));
     struct stat existing {};
     if (::fstat(fd.Get(), &existing) != 0)
-        return path + ": " + SystemText(errno);
+        return path + ": " + ErrorText(errno);
     if (!S_ISREG(existing.st_mode))
         return path + " is not a regular file";
     if ((existing.st_mode & S_IWUSR) == 0)
         return path + " is write-protected";
     mode = existing.st_mode & 07777;
-    return ReadToEnd(fd.Get(), contents) ? "" : path + ": " + SystemText(errno != 0 ? errno : EIO);
+    return ReadToEnd(fd.Get(), contents) ? "" : path + ": " + ErrorText(errno != 0 ? errno : EIO);
 }
 
 } // namespace
@@ -203,7 +204,7 @@ std::string UpdateFile(const std::string& path, const FileChange& change, const 
     const std::string lockName = folder.fileName + ".lock";
     const UniqueFd lock(::openat(folder.fd.Get(), lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
     if (!lock.IsOpen())
-        return path + ".lock: " + SystemText(errno);
+        return path + ".lock: " + ErrorText(errno);
     if (const std::string foreign = ForeignFileProblem(lock.Get(), path + ".lock"); !foreign.empty())
         return foreign;
     if (!WaitForLock([&] { return ::flock(lock.Get(), LOCK_EX | LOCK_NB) == 0; }, clock))
@@ -217,7 +218,7 @@ std::string UpdateFile(const std::string& path, const FileChange& change, const 
     if (!updated)
         return {};
     const int error = ReplaceFileIn(folder.fd.Get(), folder.fileName, *updated, mode);
-    return error == 0 ? std::string() : path + ": " + SystemText(error);
+    return error == 0 ? std::string() : path + ": " + ErrorText(error);
 }
 
 namespace {
@@ -267,6 +268,8 @@ RegularFile OpenRegularFile(const std::string& path)
     file.fd = std::move(fd);
     return file;
 }
+
+std::string ErrorText(int error) { return std::strerror(error); }
 
 bool ReadWholeFile(const std::string& path, std::string& contents)
 {

@@ -1,7 +1,8 @@
 #include "own_folder.h"
 
+#include "system/files.h"
+
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
@@ -55,7 +56,7 @@ OwnFolder OpenFolderOf(const std::string& path, bool make)
     result.fileName = file.filename().string();
     if (make)
         if (const int error = MakeFolders(folder)) {
-            result.problem = "its folder " + folder.string() + " cannot be made: " + SystemText(error);
+            result.problem = "its folder " + folder.string() + " cannot be made: " + ErrorText(error);
             return result;
         }
     UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -63,7 +64,7 @@ OwnFolder OpenFolderOf(const std::string& path, bool make)
     if (!fd.IsOpen() || ::fstat(fd.Get(), &info) != 0) {
         struct stat link {};
         const bool isLink = errno == ENOTDIR && ::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-        result.problem = "its folder " + folder.string() + (isLink ? " is a symbolic link" : ": " + SystemText(errno));
+        result.problem = "its folder " + folder.string() + (isLink ? " is a symbolic link" : ": " + ErrorText(errno));
         return result;
     }
     if (info.st_uid != ::geteuid() && info.st_uid != 0)
@@ -79,7 +80,7 @@ std::string ForeignFileProblem(int fd, const std::string& path)
 {
     struct stat file {};
     if (::fstat(fd, &file) != 0)
-        return path + ": " + SystemText(errno);
+        return path + ": " + ErrorText(errno);
     if (!S_ISREG(file.st_mode))
         return path + " is not a regular file";
     if (file.st_uid != ::geteuid())
@@ -88,7 +89,5 @@ std::string ForeignFileProblem(int fd, const std::string& path)
         return path + " has a second name (a hard link)";
     return {};
 }
-
-std::string SystemText(int error) { return std::strerror(error); }
 
 } // namespace sys

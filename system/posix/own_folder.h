@@ -34,7 +34,4 @@ std::string ForeignFileProblem(int fd, const std::string& path);
 // 0, or the system's error number.
 int ReplaceFileIn(int folder, const std::string& fileName, const std::string& contents, mode_t mode);
 
-// The system's words for an error number.
-std::string SystemText(int error);
-
 } // namespace sys

@@ -51,7 +51,7 @@ std::string AppendLocked(const UniqueFd& log, const OwnFolder& folder, const std
 {
     struct stat info {};
     if (::fstat(log.Get(), &info) != 0)
-        return path + ": " + SystemText(errno);
+        return path + ": " + ErrorText(errno);
     const ReadAt readAt = ReaderOf(log.Get());
     const LogExtent extent = MeasureLog(path, static_cast<std::uint64_t>(info.st_size), format, readAt);
     if (!extent.problem.empty())
@@ -61,15 +61,15 @@ std::string AppendLocked(const UniqueFd& log, const OwnFolder& folder, const std
         if (!kept)
             return path + " cannot be read";
         const int error = ReplaceFileIn(folder.fd.Get(), folder.fileName, *kept + record, 0600);
-        return error == 0 ? std::string() : path + ": " + SystemText(error);
+        return error == 0 ? std::string() : path + ": " + ErrorText(error);
     }
     const auto whole = static_cast<off_t>(extent.whole);
     if (whole < info.st_size && ::ftruncate(log.Get(), whole) != 0)
-        return path + ": " + SystemText(errno);
+        return path + ": " + ErrorText(errno);
     const IoResult written = WriteAll(log.Get(), record.data(), record.size());
     if (written.error != 0) {
         (void)!::ftruncate(log.Get(), whole); // no part of this one stays
-        return path + ": " + SystemText(written.error);
+        return path + ": " + ErrorText(written.error);
     }
     return {};
 }
@@ -87,7 +87,7 @@ std::string AppendRecord(const std::string& path, const std::string& record, con
         const UniqueFd log(::openat(folder.fd.Get(), folder.fileName.c_str(),
                                     O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600));
         if (!log.IsOpen())
-            return path + (errno == ELOOP ? " is a symbolic link" : ": " + SystemText(errno));
+            return path + (errno == ELOOP ? " is a symbolic link" : ": " + ErrorText(errno));
         if (std::string foreign = ForeignFileProblem(log.Get(), path); !foreign.empty())
             return foreign;
         if (!WaitForLock([&] { return ::flock(log.Get(), LOCK_EX | LOCK_NB) == 0; }, clock))
@@ -103,10 +103,10 @@ std::string ReadLastRecords(const std::string& path, const RecordLogFormat& form
     tail = {};
     const UniqueFd log(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!log.IsOpen())
-        return errno == ENOENT ? "" : path + (errno == ELOOP ? " is a symbolic link" : ": " + SystemText(errno));
+        return errno == ENOENT ? "" : path + (errno == ELOOP ? " is a symbolic link" : ": " + ErrorText(errno));
     struct stat info {};
     if (::fstat(log.Get(), &info) != 0)
-        return path + ": " + SystemText(errno);
+        return path + ": " + ErrorText(errno);
     if (!S_ISREG(info.st_mode))
         return path + " is not a regular file";
     const ReadAt readAt = ReaderOf(log.Get());

@@ -23,18 +23,7 @@ constexpr DWORD kLockOffsetLow = 0xFFFFFFFE;
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-std::string SystemText(DWORD error)
-{
-    char text[512] = {};
-    const DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                          text, sizeof text, nullptr);
-    std::string said(text, length);
-    while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == ' ' || said.back() == '.'))
-        said.pop_back();
-    return said.empty() ? "system error " + std::to_string(error) : said;
-}
-
-std::string Failed(const std::string& path) { return path + ": " + SystemText(::GetLastError()); }
+std::string Failed(const std::string& path) { return path + ": " + ErrorText(static_cast<int>(::GetLastError())); }
 
 // The folders of path that are missing, made with the rights of their parents (below the
 // user's local application data: the user's alone).
@@ -47,7 +36,7 @@ std::string MakeFolders(const std::filesystem::path& folder)
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
             continue;
         if (!::CreateDirectoryA(made.string().c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-            return "its folder " + made.string() + " cannot be made: " + SystemText(::GetLastError());
+            return "its folder " + made.string() + " cannot be made: " + ErrorText(static_cast<int>(::GetLastError()));
     }
     return {};
 }
@@ -144,7 +133,7 @@ std::string Replace(const std::string& path, const std::string& contents)
             return Failed(temporary);
         if (const IoResult written = WriteAll(fresh.Get(), contents.data(), contents.size()); written.error != 0) {
             ::DeleteFileA(temporary.c_str());
-            return temporary + ": " + SystemText(static_cast<DWORD>(written.error));
+            return temporary + ": " + ErrorText(written.error);
         }
     }
     if (!::MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -176,7 +165,7 @@ std::string AppendLocked(const UniqueFd& log, const std::string& path, const std
     if (written.error != 0) {
         if (MoveTo(file, extent.whole)) // no part of this one stays
             ::SetEndOfFile(file);
-        return path + ": " + SystemText(static_cast<DWORD>(written.error));
+        return path + ": " + ErrorText(written.error);
     }
     return {};
 }
@@ -228,7 +217,7 @@ std::string ReadLastRecords(const std::string& path, const RecordLogFormat& form
     const UniqueFd log = OpenItself(path, GENERIC_READ, OPEN_EXISTING);
     if (!log.IsOpen()) {
         const DWORD error = ::GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? "" : path + ": " + SystemText(error);
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? "" : path + ": " + ErrorText(static_cast<int>(error));
     }
     BY_HANDLE_FILE_INFORMATION info {};
     LARGE_INTEGER size {};

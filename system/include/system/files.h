@@ -64,6 +64,9 @@ RegularFile OpenRegularFile(const std::string& path);
 // "a folder", "a FIFO (named pipe)", "a device", "a socket", "not a regular file".
 const char* FileTypeText(FileType type);
 
+// What the system says of one of its error numbers.
+std::string ErrorText(int error);
+
 bool ReadWholeFile(const std::string& path, std::string& contents);
 // What is left to read of fd, up to its end; false when a read fails.
 bool ReadToEnd(int fd, std::string& contents);
