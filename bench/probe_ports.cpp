@@ -2,7 +2,7 @@
 // against missing devices (none usable).
 //   probe_ports [ROUNDS]
 
-#include "framework/com_ports.h"
+#include "framework/fixed_com_ports.h"
 #include "system/unique_fd.h"
 
 #include <algorithm>

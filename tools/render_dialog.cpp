@@ -6,6 +6,7 @@
 // tool tip of port N under the mouse.
 
 #include "app/updater_app.h"
+#include "framework/fixed_com_ports.h"
 #include "framework/qt_bridge.h"
 #include "help/about_dlg.h"
 #include "help/instructions_dlg.h"

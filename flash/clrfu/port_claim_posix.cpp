@@ -8,7 +8,7 @@
 #include "system/com_port_map.h"
 #include "system/process_identity.h"
 #include "system/serial_line.h"
-#include "system/serial_probe.h"
+#include "system/serial_port_probe.h"
 
 #include <csignal>
 

@@ -1,7 +1,7 @@
 // Scripts run by the system's command interpreter, which the system starts for a batch
 // file in a console window of its own.
 
-#include "framework/script_runner.h"
+#include "framework/command_interpreter_runner.h"
 #include "unique_handle.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "system/files.h"
+#include "system/shared_file.h"
 
 #include "own_folder.h"
 

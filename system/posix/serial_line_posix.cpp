@@ -1,6 +1,6 @@
 #include "system/serial_line.h"
 
-#include "system/serial_probe.h"
+#include "system/serial_port_probe.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "system/serial_probe.h"
+#include "system/serial_port_probe.h"
 
 #include "system/files.h"
 #include "system/unique_fd.h"

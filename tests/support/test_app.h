@@ -4,6 +4,7 @@
 
 #include "app/updater_app.h"
 #include "recording_message_boxes.h"
+#include "framework/fixed_com_ports.h"
 #include "recording_script_runner.h"
 #include "temp_dir.h"
 

@@ -1,6 +1,6 @@
 #include "pseudo_terminal.h"
 #include "system/serial_line.h"
-#include "system/serial_probe.h"
+#include "system/serial_port_probe.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

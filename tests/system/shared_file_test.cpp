@@ -6,6 +6,7 @@
 #include "fake_wait_clock.h"
 #include "system/com_port_map.h"
 #include "system/files.h"
+#include "system/shared_file.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

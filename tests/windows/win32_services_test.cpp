@@ -6,7 +6,7 @@
 #include "framework/cfile_exception.h"
 #include "framework/current_directory.h"
 #include "framework/paths.h"
-#include "framework/script_runner.h"
+#include "framework/command_interpreter_runner.h"
 #include "iconic_painting.h"
 #include "log_file_rules.h"
 #include "system/files.h"

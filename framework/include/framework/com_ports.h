@@ -36,5 +36,3 @@ public:
 // The user's own mapping, brought up to date with the devices found, or the fixed mapping
 // file that VDFLASH_COM_MAP names.
 std::unique_ptr<ComPorts> MakeSystemComPorts(const std::string& configHome);
-// A mapping file used as it stands.
-std::unique_ptr<ComPorts> MakeFixedComPorts(const std::string& mappingFile);

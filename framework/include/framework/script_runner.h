@@ -21,8 +21,3 @@ public:
     virtual std::unique_ptr<CProcess> StartScript(const char* scriptName, unsigned& errorCode) = 0;
 };
 
-// Runs scripts in the console host executable at consoleHostPath.
-std::unique_ptr<ScriptRunner> MakeConsoleHostRunner(std::string consoleHostPath);
-// Windows: the system starts its command interpreter on the script, in a console window
-// of its own.
-std::unique_ptr<ScriptRunner> MakeCommandInterpreterRunner();

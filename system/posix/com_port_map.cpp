@@ -1,6 +1,7 @@
 #include "system/com_port_map.h"
 
 #include "system/files.h"
+#include "system/shared_file.h"
 #include "system/ini_text.h"
 
 #include <algorithm>

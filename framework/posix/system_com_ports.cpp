@@ -1,8 +1,8 @@
-#include "framework/com_ports.h"
+#include "framework/fixed_com_ports.h"
 #include "port_check_result.h"
 
 #include "system/com_port_map.h"
-#include "system/serial_probe.h"
+#include "system/serial_port_probe.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,7 @@
 #include "framework/ini_profile.h"
 
 #include "system/files.h"
+#include "system/shared_file.h"
 #include "system/ini_text.h"
 
 

@@ -1,4 +1,5 @@
 #include "framework/app_services.h"
+#include "framework/console_host_runner.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "framework/script_runner.h"
+#include "framework/console_host_runner.h"
 
 #include "system/child_process.h"
 
