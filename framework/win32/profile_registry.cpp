@@ -4,6 +4,7 @@
 // closes every key again after the single value.
 
 #include "framework/cwinapp.h"
+#include "system/win32_owner.h"
 
 #include <vector>
 
@@ -11,29 +12,20 @@ namespace {
 
 class RegistryKey {
 public:
-    RegistryKey() = default;
-    RegistryKey(const RegistryKey&) = delete;
-    RegistryKey& operator=(const RegistryKey&) = delete;
-    ~RegistryKey()
-    {
-        if (m_key)
-            ::RegCloseKey(m_key);
-    }
-
     bool Open(HKEY parent, const char* name)
     {
-        return ::RegOpenKeyExA(parent, name, 0, KEY_READ | KEY_WRITE, &m_key) == ERROR_SUCCESS;
+        return ::RegOpenKeyExA(parent, name, 0, KEY_READ | KEY_WRITE, m_key.Receive()) == ERROR_SUCCESS;
     }
     bool Create(HKEY parent, const char* name)
     {
         DWORD disposition = 0;
         return ::RegCreateKeyExA(parent, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr,
-                                 &m_key, &disposition) == ERROR_SUCCESS;
+                                 m_key.Receive(), &disposition) == ERROR_SUCCESS;
     }
-    HKEY Get() const { return m_key; }
+    HKEY Get() const { return m_key.Get(); }
 
 private:
-    HKEY m_key = nullptr;
+    sys::UniqueRegistryKey m_key;
 };
 
 // The keys from "software" down to the section, open; the last one holds the values.

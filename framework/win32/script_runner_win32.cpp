@@ -2,7 +2,7 @@
 // file in a console window of its own.
 
 #include "framework/command_interpreter_runner.h"
-#include "unique_handle.h"
+#include "system/win32_owner.h"
 
 namespace {
 
@@ -13,8 +13,8 @@ public:
 
 private:
     // Members go in reverse order: the process handle is closed first, then the thread's.
-    backend::UniqueHandle m_thread;
-    backend::UniqueHandle m_process;
+    sys::UniqueHandle m_thread;
+    sys::UniqueHandle m_process;
 };
 
 class CommandInterpreterRunner final : public ScriptRunner {

@@ -1,6 +1,7 @@
 #include "tool_tip_class.h"
 
 #include "framework/window_types.h"
+#include "system/win32_owner.h"
 
 #include <commctrl.h>
 
@@ -8,27 +9,10 @@ namespace backend {
 
 namespace {
 
-class LoadedLibrary {
-public:
-    explicit LoadedLibrary(const char* name) : m_module(::LoadLibraryA(name)) {}
-    ~LoadedLibrary()
-    {
-        if (m_module)
-            ::FreeLibrary(m_module);
-    }
-    LoadedLibrary(const LoadedLibrary&) = delete;
-    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
-
-    HMODULE Get() const { return m_module; }
-
-private:
-    HMODULE m_module;
-};
-
 bool LoadAndRegister()
 {
     // Held until the process ends: tool-tip windows use the library's code.
-    static const LoadedLibrary library("comctl32.dll");
+    static const sys::UniqueLibrary library(::LoadLibraryA("comctl32.dll"));
     if (!library.Get())
         return false;
     using InitCommonControlsExProc = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);

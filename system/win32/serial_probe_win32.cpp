@@ -3,21 +3,21 @@
 
 #include "system/serial_probe.h"
 
-#include "handle_value.h"
+#include "system/win32_owner.h"
 
 namespace sys {
 
 PortState ProbeSerialDevice(const std::string& devicePath, const ProbePlaces&)
 {
-    HANDLE port = ::CreateFileA(devicePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (port == INVALID_HANDLE_VALUE) {
+    const UniqueHandle port(
+        ::CreateFileA(devicePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!port.IsSet()) {
         switch (::GetLastError()) {
         case ERROR_SHARING_VIOLATION:
         case ERROR_ACCESS_DENIED: return PortState::Busy; // how a port that is held open refuses
         default: return PortState::Missing;
         }
     }
-    ::CloseHandle(port);
     return PortState::Available;
 }
 

@@ -5,7 +5,7 @@
 #include "port_claim.h"
 #include "stop_requests_win32.h"
 
-#include <windows.h>
+#include "system/win32_owner.h"
 
 namespace flash {
 
@@ -22,27 +22,25 @@ constexpr DWORD kDrainAfterStopMs = 500;
 // COMMTIMEOUTS alone does not do everywhere (Wine waits out the whole time-out).
 class CommLine final : public Line {
 public:
-    CommLine(HANDLE port, const DCB& saved, const COMMTIMEOUTS& savedTimeouts)
-        : m_port(port), m_saved(saved), m_savedTimeouts(savedTimeouts), m_event(::CreateEventA(nullptr, TRUE, FALSE, nullptr))
+    CommLine(sys::UniqueHandle port, const DCB& saved, const COMMTIMEOUTS& savedTimeouts)
+        : m_port(std::move(port)), m_saved(saved), m_savedTimeouts(savedTimeouts),
+          m_event(::CreateEventA(nullptr, TRUE, FALSE, nullptr))
     {
         // Reads take what has arrived and return at once; writes give up after five
         // seconds in which the line took nothing.
         COMMTIMEOUTS timeouts {};
         timeouts.ReadIntervalTimeout = MAXDWORD;
         timeouts.WriteTotalTimeoutConstant = kWriteTimeoutMs;
-        m_usable = m_event && ::SetCommTimeouts(m_port, &timeouts) && ::SetCommMask(m_port, EV_RXCHAR);
+        m_usable = m_event.IsSet() && ::SetCommTimeouts(Port(), &timeouts) && ::SetCommMask(Port(), EV_RXCHAR);
     }
     ~CommLine() override
     {
         if (StopRequested())
             DrainBriefly();
         else
-            ::FlushFileBuffers(m_port); // what was written goes out before the settings change
-        ::SetCommState(m_port, &m_saved);
-        ::SetCommTimeouts(m_port, &m_savedTimeouts);
-        if (m_event)
-            ::CloseHandle(m_event);
-        ::CloseHandle(m_port);
+            ::FlushFileBuffers(Port()); // what was written goes out before the settings change
+        ::SetCommState(Port(), &m_saved);
+        ::SetCommTimeouts(Port(), &m_savedTimeouts);
     }
     CommLine(const CommLine&) = delete;
     CommLine& operator=(const CommLine&) = delete;
@@ -54,7 +52,7 @@ public:
         std::size_t done = 0;
         while (done < bytes.size()) {
             DWORD put = 0;
-            if (!Complete(::WriteFile(m_port, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), nullptr,
+            if (!Complete(::WriteFile(Port(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), nullptr,
                                       Overlapped()),
                           put, kWriteTimeoutMs) ||
                 put == 0)
@@ -73,7 +71,7 @@ public:
             const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
             char buffer[4096];
             DWORD got = 0;
-            if (!Complete(::ReadFile(m_port, buffer, sizeof buffer, nullptr, Overlapped()), got, left)) {
+            if (!Complete(::ReadFile(Port(), buffer, sizeof buffer, nullptr, Overlapped()), got, left)) {
                 failed = true;
                 return {};
             }
@@ -92,16 +90,16 @@ private:
         const ULONGLONG until = ::GetTickCount64() + kDrainAfterStopMs;
         COMSTAT status {};
         DWORD errors = 0;
-        while (::ClearCommError(m_port, &errors, &status) && status.cbOutQue > 0 && ::GetTickCount64() < until)
+        while (::ClearCommError(Port(), &errors, &status) && status.cbOutQue > 0 && ::GetTickCount64() < until)
             ::Sleep(10);
-        ::PurgeComm(m_port, PURGE_TXABORT | PURGE_TXCLEAR);
+        ::PurgeComm(Port(), PURGE_TXABORT | PURGE_TXCLEAR);
     }
 
     OVERLAPPED* Overlapped()
     {
         m_overlapped = OVERLAPPED {};
-        m_overlapped.hEvent = m_event;
-        ::ResetEvent(m_event);
+        m_overlapped.hEvent = m_event.Get();
+        ::ResetEvent(m_event.Get());
         return &m_overlapped;
     }
 
@@ -112,36 +110,38 @@ private:
     {
         if (!started && ::GetLastError() != ERROR_IO_PENDING)
             return false;
-        if (!started && ::WaitForSingleObject(m_event, waitMs) != WAIT_OBJECT_0) {
-            ::CancelIo(m_port);
-            ::GetOverlappedResult(m_port, &m_overlapped, &transferred, TRUE);
+        if (!started && ::WaitForSingleObject(m_event.Get(), waitMs) != WAIT_OBJECT_0) {
+            ::CancelIo(Port());
+            ::GetOverlappedResult(Port(), &m_overlapped, &transferred, TRUE);
             return true;
         }
-        return ::GetOverlappedResult(m_port, &m_overlapped, &transferred, TRUE) != FALSE;
+        return ::GetOverlappedResult(Port(), &m_overlapped, &transferred, TRUE) != FALSE;
     }
 
     // Waits until bytes arrive or the time is up; false when the time is up.
     bool WaitForBytes(DWORD milliseconds)
     {
         DWORD events = 0;
-        if (::WaitCommEvent(m_port, &events, Overlapped()))
+        if (::WaitCommEvent(Port(), &events, Overlapped()))
             return true;
         if (::GetLastError() != ERROR_IO_PENDING) {
             m_usable = false;
             return false;
         }
-        if (::WaitForSingleObject(m_event, milliseconds) == WAIT_OBJECT_0)
+        if (::WaitForSingleObject(m_event.Get(), milliseconds) == WAIT_OBJECT_0)
             return true;
-        ::CancelIo(m_port);
+        ::CancelIo(Port());
         DWORD ignored = 0;
-        ::GetOverlappedResult(m_port, &m_overlapped, &ignored, TRUE);
+        ::GetOverlappedResult(Port(), &m_overlapped, &ignored, TRUE);
         return false;
     }
 
-    HANDLE m_port;
+    HANDLE Port() const { return m_port.Get(); }
+
+    sys::UniqueHandle m_port;
     DCB m_saved;
     COMMTIMEOUTS m_savedTimeouts;
-    HANDLE m_event;
+    sys::UniqueHandle m_event;
     OVERLAPPED m_overlapped {};
     bool m_usable = false;
 };
@@ -171,9 +171,10 @@ PortClaim ClaimPort(int port, int baud)
 {
     PortClaim claim;
     claim.device = "\\\\.\\COM" + std::to_string(port);
-    HANDLE handle = ::CreateFileA(claim.device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_OVERLAPPED, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
+    sys::UniqueHandle opened(::CreateFileA(claim.device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                           FILE_FLAG_OVERLAPPED, nullptr));
+    HANDLE handle = opened.Get();
+    if (!opened.IsSet()) {
         claim.error = Reason(::GetLastError());
         return claim;
     }
@@ -181,7 +182,6 @@ PortClaim ClaimPort(int port, int baud)
     saved.DCBlength = sizeof saved;
     COMMTIMEOUTS savedTimeouts {};
     if (!::GetCommState(handle, &saved) || !::GetCommTimeouts(handle, &savedTimeouts)) {
-        ::CloseHandle(handle);
         claim.error = "is not a serial port";
         return claim;
     }
@@ -203,12 +203,11 @@ PortClaim ClaimPort(int port, int baud)
     line.fRtsControl = RTS_CONTROL_ENABLE;
     line.fAbortOnError = FALSE;
     if (!::SetCommState(handle, &line)) {
-        ::CloseHandle(handle);
         claim.error = "does not take the line settings";
         return claim;
     }
     ::PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR);
-    auto comm = std::make_unique<CommLine>(handle, saved, savedTimeouts);
+    auto comm = std::make_unique<CommLine>(std::move(opened), saved, savedTimeouts);
     if (!comm->Usable())
         claim.error = "does not take the line settings";
     else

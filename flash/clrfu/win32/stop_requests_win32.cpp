@@ -4,7 +4,7 @@
 #include "port_claim.h"
 #include "stop_requests_win32.h"
 
-#include <windows.h>
+#include "system/win32_owner.h"
 
 #include <atomic>
 
@@ -19,25 +19,9 @@ std::atomic<int> g_exitStatus {kCancelled};
 constexpr DWORD kGraceMs = 4500;
 
 // Set once the update has ended; it lives as long as the process.
-class StoppedEvent {
-public:
-    StoppedEvent() : m_event(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
-    ~StoppedEvent()
-    {
-        if (m_event)
-            ::CloseHandle(m_event);
-    }
-    StoppedEvent(const StoppedEvent&) = delete;
-    StoppedEvent& operator=(const StoppedEvent&) = delete;
-    HANDLE Get() const { return m_event; }
-
-private:
-    HANDLE m_event;
-};
-
-StoppedEvent& Stopped()
+const sys::UniqueHandle& Stopped()
 {
-    static StoppedEvent event;
+    static const sys::UniqueHandle event(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
     return event;
 }
 
