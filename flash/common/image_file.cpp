@@ -71,8 +71,10 @@ bool LoadImageFile(const std::string& path, ImageKind kind, Image& image, std::s
         error = "is truncated: " + std::to_string(have) + " of " + std::to_string(want) + " bytes";
         return false;
     }
-    if (have > want) {
-        error = "has " + std::to_string(have - want) + " bytes past its end";
+    // A signed image's signature block follows its payload; the signature check judges it.
+    const unsigned long long room = want + (image.header.format == kSignedFormat ? kSignatureBlockSize : 0);
+    if (have > room) {
+        error = "has " + std::to_string(have - room) + " bytes past its end";
         return false;
     }
     file.seekg(static_cast<std::streamoff>(kImageHeaderSize));
@@ -92,6 +94,12 @@ bool LoadImageFile(const std::string& path, ImageKind kind, Image& image, std::s
     }
     if (crc != image.header.payloadCrc) {
         error = "is corrupted (checksum mismatch)";
+        return false;
+    }
+    image.signature.assign(static_cast<std::size_t>(have - want), '\0');
+    file.read(image.signature.data(), static_cast<std::streamsize>(image.signature.size()));
+    if (static_cast<std::size_t>(file.gcount()) != image.signature.size()) {
+        error = "cannot be read whole: its signature block is cut short";
         return false;
     }
     return true;

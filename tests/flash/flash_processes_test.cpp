@@ -2,7 +2,11 @@
 // process gets its COM map through its own environment; the tests wait for what the
 // processes say, never for a time.
 
+#include "crc32.h"
 #include "flash_store.h"
+#include "forgeries.h"
+#include "image_file.h"
+#include "key_file.h"
 #include "pseudo_terminal.h"
 #include "run_log.h"
 #include "simulated_vandrel.h"
@@ -18,6 +22,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <grp.h>
 #include <optional>
 #include <ostream>
@@ -154,7 +159,7 @@ TEST_F(FlashProcesses, AnUpdateWritesVerifiesAndBootsTheNewFirmwareAndIsLogged)
 {
     StartSimulator({"--unpaced"});
     EXPECT_EQ(Flash("VD4-NW.bin"), 0) << Printed();
-    EXPECT_NE(Printed().find("Update successful: the Vandrel4 Network now has firmware 1.06."), std::string::npos);
+    EXPECT_NE(Printed().find("Update successful: the Vandrel4 Network now runs firmware 1.06."), std::string::npos);
     EXPECT_NE(Printed().find("the image on the device matches"), std::string::npos);
     EXPECT_NE(Printed().find("100%"), std::string::npos);
     EXPECT_EQ(Bootable(), "1.06");
@@ -275,7 +280,7 @@ TEST_F(FlashProcesses, APortTheUserMayNotOpenNamesTheRemedy)
     ASSERT_NE(deviceGroup, nullptr);
     // The utility and its files where nobody may read them.
     ::chmod(dir.Path().c_str(), 0755);
-    for (const char* file : {"clRFU", "VD4-NW.bin", "coldload.bin", "pilot.bin"})
+    for (const char* file : {"clRFU", "maker-keys", "VD4-NW.bin", "coldload.bin", "pilot.bin"})
         std::filesystem::copy_file(bin + "/" + file, dir / file);
     environment["VDFLASH_COM_MAP"] = dir.Write("map.ini", "[Ports]\nCOM3=" + port.Path() + "\n");
     const std::string user = root ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
@@ -328,6 +333,12 @@ TEST_F(FlashProcesses, ARawBinaryWrappedForTheModelUpdatesTheDevice)
         return status;
     };
     EXPECT_EQ(wrap("--model VD4-NW --version 2.00 '" + rawFile + "' '" + (dir / "VD4-NW-2.00.bin") + "'"), 0) << said;
+    EXPECT_NE(said.find("unsigned (a Vandrel refuses it)"), std::string::npos) << said;
+    EXPECT_EQ(Flash(dir / "VD4-NW-2.00.bin"), 2) << Printed();
+    EXPECT_EQ(wrap("--model VD4-NW --version 2.00 --sign '" SIGNING_KEY "' '" + rawFile + "' '" + (dir / "VD4-NW-2.00.bin") +
+                   "'"),
+              0)
+        << said;
     EXPECT_EQ(Flash(dir / "VD4-NW-2.00.bin"), 0) << Printed();
     EXPECT_EQ(Bootable(), "2.00");
 
@@ -336,6 +347,78 @@ TEST_F(FlashProcesses, ARawBinaryWrappedForTheModelUpdatesTheDevice)
     EXPECT_NE(said.find("has 300000 bytes, more than the 262144 bytes that a Vandrel4 Network's flash may have"),
               std::string::npos)
         << said;
+}
+
+TEST_F(FlashProcesses, ForgedImagesAndLoadersAreRefusedBeforeThePortOpensNamingWhy)
+{
+    StartSimulator({"--unpaced"});
+    flash::KeyPair maker;
+    std::string error;
+    ASSERT_TRUE(flash::ReadPrivateKeyFile(SIGNING_KEY, maker, error)) << error;
+    for (const Forgery& forgery : Forgeries(maker)) {
+        const std::string file = dir.Write(std::string(forgery.name) + ".bin", flash::ImageFileBytes(forgery.image));
+        EXPECT_EQ(Flash(file), 2) << forgery.name << "\n" << Printed();
+        EXPECT_NE(Printed().find("clRFU: the firmware image " + file + " is not authentic: " + forgery.reason +
+                                 "; nothing was written"),
+                  std::string::npos)
+            << forgery.name << "\n" << Printed();
+        EXPECT_EQ(Printed().find("Port COM3"), std::string::npos) << forgery.name; // the port was never opened
+    }
+    flash::Image pilot;
+    ASSERT_TRUE(flash::LoadImageFile(bin + "/pilot.bin", flash::ImageKind::PilotLoader, pilot, error)) << error;
+    pilot.payload[7] ^= 1;
+    pilot.header.payloadCrc = flash::Crc32(pilot.payload.data(), pilot.payload.size());
+    const std::string forgedPilot = dir.Write("pilot.bin", flash::ImageFileBytes(pilot));
+    WatchedCommand flasher("cd '" + bin + "' && exec ./clRFU VD4-NW.bin -s 3:115200 -cl coldload.bin -pb " + forgedPilot,
+                           environment);
+    EXPECT_EQ(flasher.Finish(), 2);
+    EXPECT_NE(flasher.Printed().find("the pilot loader " + forgedPilot + " is not authentic: altered after signing"),
+              std::string::npos)
+        << flasher.Printed();
+    EXPECT_EQ(Bootable(), "1.00");
+}
+
+TEST_F(FlashProcesses, AnotherMakersImageNeedsItsKeyTrustedByBothClrfuAndTheDevice)
+{
+    const flash::Image image = SignedImage(flash::ImageKind::Firmware, 3, "3.00", std::string(5000, 'o'), OtherKey());
+    const std::string file = dir.Write("other.bin", flash::ImageFileBytes(image));
+    const std::string key = dir.Write("other.pub", flash::PublicKeyText(OtherKey().publicKey, "other"));
+    StartSimulator({"--unpaced"});
+    EXPECT_EQ(Flash(file), 2);
+    EXPECT_NE(Printed().find("is not authentic: signed by an unknown key; nothing was written"), std::string::npos) << Printed();
+    WatchedCommand trusting(FlashCommand(file, 115200, " --trust " + key), environment);
+    EXPECT_EQ(trusting.Finish(), 7) << trusting.Printed(); // the device does not trust it
+    EXPECT_NE(trusting.Printed().find("the device refuses " + file + ": not authentic: signed by an unknown key"),
+              std::string::npos)
+        << trusting.Printed();
+    simulator.reset();
+    std::filesystem::remove(dir / "link");
+    StartSimulator({"--unpaced", "--trust", key});
+    WatchedCommand both(FlashCommand(file, 115200, " --trust " + key), environment);
+    EXPECT_EQ(both.Finish(), 0) << both.Printed();
+    EXPECT_EQ(Bootable(), "3.00");
+}
+
+TEST_F(FlashProcesses, AFirmwareThatNeverStartsIsRevertedReportedWithStatusNineAndLogged)
+{
+    StartSimulator({"--unpaced", "--new-firmware-fails"});
+    EXPECT_EQ(Flash("VD4-NW.bin"), 9) << Printed();
+    EXPECT_NE(Printed().find("clRFU: firmware 1.06 did not start; the device went back to 1.00"), std::string::npos)
+        << Printed();
+    EXPECT_EQ(Bootable(), "1.00");
+    const auto runs = RunsIn(Log());
+    ASSERT_EQ(runs.size(), 1u) << Log();
+    EXPECT_EQ(runs[0][2], "Device: Vandrel4 Network, firmware 1.00 before, 1.00 after");
+    EXPECT_EQ(runs[0][3], "Result: exit status 9, firmware 1.06 did not start; the device went back to 1.00");
+    simulator->Stop();
+    EXPECT_NE(simulator->Log().find("the watchdog restarts the device\n"), std::string::npos) << simulator->Log();
+
+    simulator.reset(); // the same flash, a firmware that starts: updated again at once
+    std::filesystem::remove(dir / "link");
+    StartSimulator({"--unpaced"});
+    EXPECT_EQ(Flash("VD4-NW.bin"), 0) << Printed();
+    EXPECT_NE(Printed().find("Update successful: the Vandrel4 Network now runs firmware 1.06."), std::string::npos);
+    EXPECT_EQ(Bootable(), "1.06");
 }
 
 // The manners of the three tools' command lines: --help and --version on standard output,
