@@ -63,15 +63,17 @@ std::string DigestOf(const Image& image)
 
 void TrustedKeys::Add(const std::string& publicKey)
 {
-    if (publicKey.size() == kPublicKeySize && std::find(m_keys.begin(), m_keys.end(), publicKey) == m_keys.end())
-        m_keys.push_back(publicKey);
+    if (publicKey.size() != kPublicKeySize ||
+        std::any_of(m_keys.begin(), m_keys.end(), [&](const Key& key) { return key.publicKey == publicKey; }))
+        return;
+    m_keys.push_back({KeyIdOf(publicKey), publicKey});
 }
 
 const std::string* TrustedKeys::Find(const std::string& keyId) const
 {
-    for (const std::string& key : m_keys)
-        if (KeyIdOf(key) == keyId)
-            return &key;
+    for (const Key& key : m_keys)
+        if (key.id == keyId)
+            return &key.publicKey;
     return nullptr;
 }
 

@@ -49,7 +49,10 @@ public:
     std::size_t Count() const { return m_keys.size(); }
 
 private:
-    std::vector<std::string> m_keys;
+    struct Key {
+        std::string id, publicKey;
+    };
+    std::vector<Key> m_keys; // their ids taken once, as they come
 };
 
 enum class Authenticity { Genuine, Unsigned, UnknownKey, Altered };
