@@ -86,6 +86,33 @@ TEST(SignedImageHeader, IsFormatTwoAndTheBlockFollowsThePayload)
     EXPECT_EQ(CheckImage(MakerTrust(), decoded), Authenticity::Unsigned);
 }
 
+TEST(WireFormat, IdentEndsWithTheBootStateAndBeginCarriesTheSignatureBlock)
+{
+    const std::string version = Hand({'1', '.', '0', '6', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    const std::string loader = Hand({'r', 'o', 'm', '-', '1', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    const std::string ident = Hand({0x03, 0x00, 0x00, 0x00, 0x04, 0x00}) + loader + version + Hand({0x01});
+    ASSERT_EQ(ident.size(), kIdentSize);
+    EXPECT_EQ(EncodeIdent({3, Stage::BootRom, 0x40000, "rom-1", "1.06", BootState::Reverted}), ident);
+    Ident decoded {};
+    ASSERT_TRUE(DecodeIdent(ident, decoded));
+    EXPECT_EQ(decoded.bootState, BootState::Reverted);
+    EXPECT_FALSE(DecodeIdent(ident.substr(0, 38), decoded)); // as it was before the boot state
+    std::string unknownState = ident;
+    unknownState.back() = 3;
+    EXPECT_FALSE(DecodeIdent(unknownState, decoded));
+
+    const Image image = SignedImage(ImageKind::Firmware, 3, "1.06", "abc");
+    const std::string begin = EncodeHeader(image.header) + Hand({0x01}) + image.signature;
+    EXPECT_EQ(EncodeBegin({image.header, Encoding::Deflate, image.signature}), begin);
+    BeginRequest request;
+    std::string error;
+    ASSERT_TRUE(DecodeBegin(begin, request, error)) << error;
+    EXPECT_EQ(request.signature, image.signature);
+    ASSERT_TRUE(DecodeBegin(begin.substr(0, kImageHeaderSize + 1), request, error)) << error; // unsigned: the device judges
+    EXPECT_TRUE(request.signature.empty());
+    EXPECT_FALSE(DecodeBegin(begin + "x", request, error));
+}
+
 TEST(Signing, VerifiesWhatTheMakerSignedAndNamesEveryOtherVerdict)
 {
     const Image genuine = SignedImage(ImageKind::Firmware, 3, "1.06", "payload");
