@@ -421,6 +421,46 @@ TEST_F(FlashProcesses, AFirmwareThatNeverStartsIsRevertedReportedWithStatusNineA
     EXPECT_EQ(Bootable(), "1.06");
 }
 
+TEST_F(FlashProcesses, ANewKeyPairIsTheOwnersAloneSignsImagesAndIsNeverOverwritten)
+{
+    const auto wrap = [&](const std::string& words, std::string& said) {
+        WatchedCommand tool("exec '" VDFW_WRAP "' " + words, {});
+        const int status = tool.Finish();
+        said = tool.Printed();
+        return status;
+    };
+    std::string said;
+    ASSERT_EQ(wrap("--new-key '" + (dir / "acme") + "'", said), 0) << said;
+    struct stat secret {};
+    ASSERT_EQ(::stat((dir / "acme.key").c_str(), &secret), 0);
+    EXPECT_EQ(secret.st_mode & 0777, 0600u);
+    std::string key, pub;
+    sys::ReadWholeFile(dir / "acme.key", key);
+    sys::ReadWholeFile(dir / "acme.pub", pub);
+    EXPECT_EQ(wrap("--new-key '" + (dir / "acme") + "'", said), 1);
+    EXPECT_NE(said.find("acme.key is there already; a key file is never overwritten"), std::string::npos) << said;
+    std::string again;
+    sys::ReadWholeFile(dir / "acme.key", again);
+    EXPECT_EQ(again, key);
+
+    flash::KeyPair pair;
+    std::vector<std::string> trusted;
+    std::string error;
+    ASSERT_TRUE(flash::ParsePrivateKey(key, pair, error)) << error;
+    ASSERT_TRUE(flash::ParsePublicKeys(pub, trusted, error)) << error;
+    EXPECT_EQ(trusted, std::vector<std::string>{pair.publicKey});
+    const std::string raw = dir.Write("raw", std::string(3000, 'r'));
+    ASSERT_EQ(wrap("--model VD4-NW --version 4.00 --sign '" + (dir / "acme.key") + "' '" + raw + "' '" + (dir / "acme.bin") + "'",
+                   said),
+              0)
+        << said;
+    flash::Image image;
+    ASSERT_TRUE(flash::LoadImageFile(dir / "acme.bin", flash::ImageKind::Firmware, image, error)) << error;
+    flash::TrustedKeys keys;
+    keys.Add(pair.publicKey);
+    EXPECT_EQ(flash::CheckImage(keys, image), flash::Authenticity::Genuine);
+}
+
 // The manners of the three tools' command lines: --help and --version on standard output,
 // errors with their reason on standard error, and the exit status that --help names.
 struct CommandCase {
@@ -486,7 +526,21 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"WrapHelp", kWrap + "--help", 0, "Exit status:", ""},
         CommandCase{"WrapUnknownModel", kWrap + "--model VD9 --version 1 a b", 1, "",
                     "vdfw-wrap: no Vandrel model is called VD9; the models are VD3-Plus,"},
-        CommandCase{"WrapMissingValue", kWrap + "--model VD4-NW --version", 1, "", "vdfw-wrap: --version needs a value\n"}),
+        CommandCase{"WrapMissingValue", kWrap + "--model VD4-NW --version", 1, "", "vdfw-wrap: --version needs a value\n"},
+        CommandCase{"FlashHelpNamesStatusNine", "./clRFU --help", 0,
+                    "  9  the new firmware did not start; the device went back to its old firmware", ""},
+        CommandCase{"FlashTrustFileMissing",
+                    "./clRFU VD4-NW.bin -s 3:9600 -cl coldload.bin -pb pilot.bin --trust /nonexistent/other.pub", 2,
+                    "This run is logged in ",
+                    "clRFU: --trust: /nonexistent/other.pub cannot be read: No such file or directory; nothing was written\n"},
+        CommandCase{"FlashTrustFileNotAKey", "./clRFU VD4-NW.bin -s 3:9600 -cl coldload.bin -pb pilot.bin --trust VD4-NW.bin",
+                    2, "This run is logged in ", "clRFU: --trust: VD4-NW.bin line 1 is not a public key; nothing was written\n"},
+        CommandCase{"SimulatorTrustFileMissing", kSim + "--model VD4-NW --trust /nonexistent/other.pub", 1, "",
+                    "vandrel-sim: --trust: /nonexistent/other.pub cannot be read: No such file or directory\n"},
+        CommandCase{"WrapSignWithAPublicKey", kWrap + "--model VD4-NW --version 1 --sign maker-keys VD4-NW.bin /nonexistent/x",
+                    1, "", "vdfw-wrap: maker-keys is not a private key made by vdfw-wrap --new-key\n"},
+        CommandCase{"WrapNewKeyWithOthers", kWrap + "--new-key a --model VD4-NW", 1, "",
+                    "vdfw-wrap: --new-key comes alone: vdfw-wrap --new-key NAME\n"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
