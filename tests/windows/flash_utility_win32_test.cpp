@@ -129,6 +129,13 @@ TEST(FlashUtility, AFirmwareThatNeverStartsLeavesTheOldOneWithStatusNineLogged)
     EXPECT_NE(records.back().find("\nResult: exit status 9, firmware 1.06 did not start; the device went back to 1.00\n"),
               std::string::npos)
         << records.back();
+    // What the simulator did: the new firmware hung, the watchdog restarted it, and it went back.
+    const char* simulatorLog = std::getenv("VANDREL_SIM_LOG");
+    ASSERT_NE(simulatorLog, nullptr);
+    const std::string said = ReadFile(WinePath(simulatorLog));
+    for (const char* step : {"firmware 1.06 hangs at start\n", "the watchdog restarts the device\n",
+                             "firmware 1.06 never confirmed itself: Vandrel4 Network goes back to the image before\n"})
+        EXPECT_NE(said.find(step), std::string::npos) << said;
     EXPECT_TRUE(Says(Flash("VD4-NW.bin"), "running firmware 1.00")); // and it can be updated again at once
 }
 
