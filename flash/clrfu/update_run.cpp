@@ -63,6 +63,7 @@ bool IsAuthentic(const flash::TrustedKeys& trusted, const flash::Image& image, c
         return true;
     Refuse(flash::kBadFile,
            ImageText(image.header.kind, path) + " is not authentic: " + flash::AuthenticityText(verdict) +
+               (trusted.Count() == 0 ? " (clRFU trusts no key: there is no maker-keys beside it)" : "") +
                "; nothing was written",
            errors, record);
     return false;

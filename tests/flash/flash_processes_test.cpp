@@ -399,6 +399,19 @@ TEST_F(FlashProcesses, AnotherMakersImageNeedsItsKeyTrustedByBothClrfuAndTheDevi
     EXPECT_EQ(Bootable(), "3.00");
 }
 
+TEST_F(FlashProcesses, AClrfuWithoutTheMakersKeysTrustsNoImageAndSaysWhy)
+{
+    for (const char* file : {"clRFU", "VD4-NW.bin", "coldload.bin", "pilot.bin"})
+        std::filesystem::copy_file(bin + "/" + file, dir / file);
+    WatchedCommand flasher("cd '" + dir.String() + "' && exec ./clRFU VD4-NW.bin -s 3:115200 -cl coldload.bin -pb pilot.bin",
+                           environment);
+    EXPECT_EQ(flasher.Finish(), 2);
+    EXPECT_NE(flasher.Printed().find("clRFU: the firmware image VD4-NW.bin is not authentic: signed by an unknown key (clRFU "
+                                     "trusts no key: there is no maker-keys beside it); nothing was written"),
+              std::string::npos)
+        << flasher.Printed();
+}
+
 TEST_F(FlashProcesses, AFirmwareThatNeverStartsIsRevertedReportedWithStatusNineAndLogged)
 {
     StartSimulator({"--unpaced", "--new-firmware-fails"});
