@@ -113,6 +113,27 @@ TEST(WireFormat, IdentEndsWithTheBootStateAndBeginCarriesTheSignatureBlock)
     EXPECT_FALSE(DecodeBegin(begin + "x", request, error));
 }
 
+std::string FromHex(const std::string& hex)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+TEST(Signing, IsStandardEd25519AndSha256)
+{
+    // RFC 8032, 7.1, test 1: the empty message; FIPS 180-2's "abc".
+    const KeyPair key{FromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60"),
+                      FromHex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a")};
+    const std::string signature = FromHex("e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e06522490155"
+                                          "5fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b");
+    EXPECT_EQ(Sign(key, ""), signature);
+    EXPECT_TRUE(Verify(key.publicKey, "", signature));
+    EXPECT_FALSE(Verify(key.publicKey, "x", signature));
+    EXPECT_EQ(Sha256Of("abc"), FromHex("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+}
+
 TEST(Signing, VerifiesWhatTheMakerSignedAndNamesEveryOtherVerdict)
 {
     const Image genuine = SignedImage(ImageKind::Firmware, 3, "1.06", "payload");
