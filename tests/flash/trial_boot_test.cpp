@@ -2,6 +2,8 @@
 // the device goes back to the firmware before, and clRFU says so with exit status 9. A cut
 // at any byte around the trial boot leaves a device that boots a genuine image.
 
+#include "bytes.h"
+#include "crc32.h"
 #include "device.h"
 #include "flasher.h"
 #include "simulated_wire.h"
@@ -107,6 +109,33 @@ TEST(TrialBoot, AnImageCommittedButNeverStartedGivesWayToTheNextUpdate)
     bench.device.NewFirmwareFails(true);
     EXPECT_EQ(bench.Update(), kDidNotStart) << bench.log;
     EXPECT_EQ(bench.Boots(), "1.06"); // the confirmed image stayed whole under both
+}
+
+TEST(TrialBoot, AFlashFromBeforeTrialBootsKeepsItsFirmwareAsConfirmed)
+{
+    // A flash file whose record is of the form before trial states: "VDBR", count, slot,
+    // the image header, CRC-32; its factory image in slot 0.
+    TempDir dir;
+    const std::string payload = FactoryPayload(3, "0.99");
+    ImageHeader header{ImageKind::Firmware, 3, "0.99", static_cast<std::uint32_t>(payload.size()),
+                       Crc32(payload.data(), payload.size()), 1};
+    std::string record = "VDBR";
+    PutU32(record, 7);
+    record += '\0';
+    record += EncodeHeader(header);
+    PutU32(record, Crc32(record.data(), record.size()));
+    std::string flash(4096 + 2 * FlashSizeOf(3), '\xFF');
+    flash.replace(0, record.size(), record);
+    flash.replace(2048, 4, "\0\0\0\0");
+    flash.replace(4096, payload.size(), payload);
+    {
+        std::ofstream(dir / "flash", std::ios::binary) << flash;
+    }
+    Bench bench(dir / "flash");
+    EXPECT_EQ(bench.Boots(), "0.99");
+    EXPECT_EQ(bench.store->Bootable()->state, TrialState::Confirmed);
+    EXPECT_EQ(bench.Update(), kSuccess) << bench.log;
+    EXPECT_EQ(bench.Boots(), "1.07");
 }
 
 // The flash file's bytes.
