@@ -8,10 +8,17 @@
 // rate (the stream's bytes per second of line capacity), the effective share (image bytes
 // per second of line capacity), and beside them the ratios that raw deflate at level 9
 // (zlib's 32 KiB window) and zstd -19 reach on the same binary. Last, the time of a whole
-// clRFU run (both loaders, verify, commit) on htc_9271.fw at 115,200 bit/s.
+// clRFU run (both loaders, verify, commit, the restart) on the demo image and htc_9271.fw
+// at 115,200 bit/s. Real binaries are signed with the build's key, as the demo images are.
+// With --baseline BUILD (a build of the program from before signed images, such as
+// out/default of an older checkout), each whole run is timed with that build's clRFU,
+// simulator and loaders too, on the same payload unsigned, interleaved over --runs N
+// (3), and the medians are printed with their ratio.
 
 #include "flasher.h"
 #include "image_format.h"
+#include "key_file.h"
+#include "signature_block.h"
 #include "serial_port_line.h"
 #include "simulated_vandrel.h"
 #include "system/child_process.h"
@@ -21,8 +28,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <zlib.h>
 #include <zstd.h>
@@ -67,7 +76,7 @@ int Shell(const std::string& command)
 }
 
 // The real binaries, fetched and unpacked into the cache when they are not there yet.
-std::vector<Subject> RealSubjects(bool fetch)
+std::vector<Subject> RealSubjects(bool fetch, const flash::KeyPair& key)
 {
     const fs::path cache = CacheFolder();
     std::vector<Subject> subjects;
@@ -89,6 +98,7 @@ std::vector<Subject> RealSubjects(bool fetch)
         Subject subject{file.filename().string(), {}};
         std::string error;
         flash::DecodeImage(flash::EncodeImage(flash::ImageKind::Firmware, kLargestModel, "real", raw), subject.image, error);
+        flash::SignImage(subject.image, key);
         subjects.push_back(std::move(subject));
     }
     return subjects;
@@ -139,15 +149,24 @@ Run Update(const flash::FlashJob& job, int baud)
     return run;
 }
 
+// The programs a whole run takes: this build's, or one from before signed images.
+struct Build {
+    std::string programDir, simulator;
+    bool signs;
+};
+
 // Seconds of a whole clRFU process at the rate, the image in a file of its own.
-double WholeRun(const Subject& subject, int baud, int& status)
+double WholeRun(const Build& build, const Subject& subject, int baud, int& status)
 {
     TempDir dir;
     const int model = subject.image.header.model;
-    SimulatedVandrel simulator(VANDREL_SIM, dir.Path().string(), {"--model", std::to_string(model)});
-    const std::string image = dir.Write("image.bin", flash::EncodeHeader(subject.image.header) + subject.image.payload);
+    SimulatedVandrel simulator(build.simulator, dir.Path().string(), {"--model", std::to_string(model)});
+    flash::Image unsigned_ = subject.image;
+    unsigned_.header.format = 1; // the format before signatures
+    unsigned_.signature.clear();
+    const std::string image = dir.Write("image.bin", flash::ImageFileBytes(build.signs ? subject.image : unsigned_));
     const std::string map = dir.Write("map.ini", "[Ports]\nCOM3=" + simulator.Device() + "\n");
-    const std::string command = "cd '" VDFLASH_PROGRAM_DIR "/bin' && exec ./clRFU '" + image + "' -v -s 3:" +
+    const std::string command = "cd '" + build.programDir + "/bin' && exec ./clRFU '" + image + "' -v -s 3:" +
                                 std::to_string(baud) + " -cl coldload.bin -pb pilot.bin > /dev/null";
     const auto start = std::chrono::steady_clock::now();
     int error = 0;
@@ -181,11 +200,18 @@ int main(int argc, char** argv)
     const std::string bin = VDFLASH_PROGRAM_DIR "/bin/";
     std::vector<int> rates{9600, 19200, 57600, 115200};
     bool fetch = true;
+    std::optional<Build> baseline;
+    int runs = 3;
     std::vector<Subject> subjects;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--rates" && i + 1 < argc) {
             rates = Rates(argv[++i]);
+        } else if (word == "--baseline" && i + 1 < argc) {
+            const std::string build = argv[++i];
+            baseline = Build{build + "/program", build + "/flash/vandrel-sim", false};
+        } else if (word == "--runs" && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
         } else if (word == "--no-fetch") {
             fetch = false;
         } else {
@@ -203,10 +229,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "flash_throughput: cannot read the loaders in %s\n", bin.c_str());
         return 1;
     }
+    flash::KeyPair key;
+    std::string keyError;
+    if (!flash::ReadPrivateKeyFile(SIGNING_KEY, key, keyError)) {
+        std::fprintf(stderr, "flash_throughput: %s\n", keyError.c_str());
+        return 1;
+    }
     if (subjects.empty()) {
         subjects.push_back({"VD4-NW.bin (demo)", {}});
         Load(bin + "VD4-NW.bin", subjects.back().image);
-        for (Subject& real : RealSubjects(fetch))
+        for (Subject& real : RealSubjects(fetch, key))
             subjects.push_back(std::move(real));
     }
 
@@ -232,12 +264,27 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
     }
+    const Build current{VDFLASH_PROGRAM_DIR, VANDREL_SIM, true};
+    const auto median = [](std::vector<double> times) {
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    };
     for (const Subject& subject : subjects)
-        if (subject.name.rfind("htc_9271", 0) == 0) {
-            int status = 0;
-            const double seconds = WholeRun(subject, 115200, status);
-            std::printf("whole clRFU run (both loaders, verify, commit), %s at 115200 bit/s: %.2f s%s\n",
-                        subject.name.c_str(), seconds, status ? "  (it failed)" : "");
+        if (subject.name.rfind("htc_9271", 0) == 0 || subject.name.rfind("VD4-NW.bin", 0) == 0) {
+            std::vector<double> signedTimes, baselineTimes;
+            int status = 0, baselineStatus = 0;
+            for (int run = 0; run < (baseline ? runs : 1); ++run) {
+                signedTimes.push_back(WholeRun(current, subject, 115200, status));
+                if (baseline)
+                    baselineTimes.push_back(WholeRun(*baseline, subject, 115200, baselineStatus));
+            }
+            std::printf("whole clRFU run (both loaders, verify, commit, restart), %s at 115200 bit/s: %.2f s signed%s",
+                        subject.name.c_str(), median(signedTimes), status ? " (it failed)" : "");
+            if (baseline)
+                std::printf(", %.2f s before signatures%s: %.3fx", median(baselineTimes),
+                            baselineStatus ? " (it failed)" : "", median(signedTimes) / median(baselineTimes));
+            std::printf("\n");
+            std::fflush(stdout);
         }
     return 0;
 }

@@ -26,6 +26,9 @@ constexpr auto kDataSilence = std::chrono::seconds(20);
 constexpr auto kProgressEvery = std::chrono::milliseconds(100);
 // Time left is told once the transfer has gone on this long.
 constexpr auto kEstimateAfter = std::chrono::seconds(1);
+// A new firmware that hangs is restarted by the device's watchdog within a few seconds;
+// the device then says which firmware it went back to.
+constexpr auto kRestartWait = std::chrono::seconds(15);
 // Longer than any pause between the bytes of one frame.
 constexpr auto kQuietLine = std::chrono::milliseconds(100);
 const char* const kKeepsOld = "; the device keeps its old firmware";
@@ -310,7 +313,7 @@ int Flasher::Transfer(Sending& sending)
 int Flasher::SendObject(const Image& image, const std::string& what, bool showProgress)
 {
     const Encoding encoding = m_compress ? Encoding::Deflate : Encoding::AsItIs;
-    const std::optional<Frame> begun = Request(FrameType::Begin, EncodeBegin({image.header, encoding}), FrameType::Ack,
+    const std::optional<Frame> begun = Request(FrameType::Begin, EncodeBegin({image.header, encoding, image.signature}), FrameType::Ack,
                                                kControlAttempts);
     if (!begun)
         return NoAnswer(kTransferFailed, "the device does not answer the start of " + what + kKeepsOld);
@@ -333,6 +336,8 @@ int Flasher::SendObject(const Image& image, const std::string& what, bool showPr
     const std::optional<Frame> done = Request(FrameType::End, {}, FrameType::Done, kControlAttempts);
     if (!done)
         return NoAnswer(kTransferFailed, "the device does not confirm that it received " + what + kKeepsOld);
+    if (done->type == FrameType::Refused && ReasonOf(*done) == RefusalReason::NotAuthentic)
+        return Fail(kRefused, "the device refuses " + what + ": " + RefusalText(*done) + kKeepsOld);
     if (done->type == FrameType::Refused && ReasonOf(*done) == RefusalReason::Incomplete && Restarted())
         return Fail(kTransferFailed, "the device restarted while receiving " + what + kKeepsOld);
     if (done->type == FrameType::Refused)
@@ -414,9 +419,43 @@ int Flasher::Finish(const FlashJob& job, const Ident& ident)
     if (committed->type != FrameType::Committed)
         return Fail(kTransferFailed, "the device did not take the new image: " + RefusalText(*committed) + kKeepsOld);
     Send(EncodeFrame({FrameType::Reset, ++m_controlSequence, {}}));
-    m_report.after = version;
+    return AwaitRestart(job, ident);
+}
+
+int Flasher::AwaitRestart(const FlashJob& job, const Ident& ident)
+{
+    const std::string version = PrintableText(job.firmware.header.version);
+    m_out << "Restarting the device on firmware " << version << " ... ";
+    m_out.flush();
+    // Bounded, and not stoppable: only the answer tells which image the device boots.
+    const Clock::Time deadline = m_clock.Now() + kRestartWait;
+    std::optional<Ident> after;
+    while (!after && !m_lineFailed && m_clock.Now() < deadline) {
+        // Asked again under one number, so that a late answer still counts.
+        const std::optional<Frame> answer = Request(FrameType::Sync, {}, FrameType::Ident, kSyncAttempts, false);
+        Ident heard {};
+        if (!answer || answer->type != FrameType::Ident || !DecodeIdent(answer->payload, heard))
+            continue; // starting, or hung until its watchdog restarts it
+        if (heard.bootState == BootState::OnTrial) // the Reset did not reach it
+            Send(EncodeFrame({FrameType::Reset, ++m_controlSequence, {}}));
+        else
+            after = heard;
+    }
+    if (!after) {
+        m_report.after = version + " or " + m_report.before;
+        return Fail(kTransferFailed, std::string(m_lineFailed ? "the serial line failed: " : "") +
+                                         "the device did not say which firmware it runs after its restart; it boots " +
+                                         version + ", or " + m_report.before + " if " + version + " does not start");
+    }
+    const std::string running = after->runningVersion.empty() ? "(none)" : PrintableText(after->runningVersion);
+    m_report.after = running;
+    if (after->bootState == BootState::Reverted)
+        return Fail(kDidNotStart, "firmware " + version + " did not start; the device went back to " + running);
+    if (running != version)
+        return Fail(kTransferFailed, "after its restart the device runs firmware " + running + ", not " + version);
+    m_out << "done\n";
     m_report.result = "update successful";
-    m_out << "Update successful: the " << ModelName(ident.model) << " now has firmware " << version << ".\n";
+    m_out << "Update successful: the " << ModelName(ident.model) << " now runs firmware " << version << ".\n";
     m_out.flush();
     return kSuccess;
 }

@@ -31,6 +31,7 @@ enum ExitCode {
     kVerifyFailed = 6,
     kRefused = 7,
     kCancelled = 8,
+    kDidNotStart = 9, // the new firmware did not start, and the device went back to the old one
 };
 
 struct FlashJob {
@@ -83,6 +84,8 @@ private:
     int SendObject(const Image& image, const std::string& label, bool showProgress);
     int Transfer(Sending& sending);
     int Finish(const FlashJob& job, const Ident& ident);
+    // After the Reset: which firmware the device runs, once its trial boot is over.
+    int AwaitRestart(const FlashJob& job, const Ident& ident);
     void Progress(const std::string& label, std::size_t done, std::size_t total, Clock::Time start, bool last);
     // The payload bytes of the frames in flight that have left the host by now, at the
     // line's rate.

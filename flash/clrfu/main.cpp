@@ -6,9 +6,11 @@
 #include "options.h"
 #include "port_claim.h"
 #include "run_log.h"
+#include "system/process_identity.h"
 #include "system/record_log.h"
 #include "update_run.h"
 
+#include <filesystem>
 #include <iostream>
 
 namespace {
@@ -73,12 +75,15 @@ int main(int argc, char** argv)
     }
     if (options->showLog)
         return ShowRunLog(options->logCount);
+    FlashOptions update = *options;
+    if (const std::string self = sys::ExecutablePath(); !self.empty())
+        update.makerKeys = (std::filesystem::path(self).parent_path() / "maker-keys").string();
 
     const flash::SteadyClock clock;
     const flash::Clock::Time start = clock.Now();
     flash::RunRecord record;
     record.started = std::time(nullptr);
-    record.exitStatus = RunUpdate(*options, clock, std::cout, std::cerr, record);
+    record.exitStatus = RunUpdate(update, clock, std::cout, std::cerr, record);
     record.seconds = std::chrono::duration<double>(clock.Now() - start).count();
     LogRun(record);
     flash::StoppedSafely(record.exitStatus);

@@ -34,29 +34,38 @@ std::optional<FlashOptions> ParseLogRequest(int argc, const char* const* argv, s
 const char* Usage()
 {
     return "Usage: clRFU IMAGE -s PORT:BAUD -cl COLDLOADER -pb PILOT [-v] [--no-compress]\n"
+           "                   [--trust PUBKEYFILE]...\n"
            "       clRFU --log [COUNT]\n"
            "Writes the firmware image IMAGE into a Vandrel on a serial port; options may come\n"
-           "in any order.\n"
+           "in any order. The image and both loaders must be signed by a key in the file\n"
+           "maker-keys beside clRFU, or in a --trust file; clRFU checks them before it opens\n"
+           "the port. After the restart it waits for the device to say which firmware runs:\n"
+           "a new firmware that does not start is given up, and the device goes back to the\n"
+           "one it had.\n"
            "  -s PORT:BAUD     COM port number and rate in bit/s, for example -s 3:57600\n"
            "  -cl COLDLOADER   the cold loader (coldload.bin)\n"
            "  -pb PILOT        the pilot loader (pilot.bin)\n"
            "  -v               read the image back on the device and compare it\n"
            "  --no-compress    send the image as it is\n"
+           "  --trust PUBKEYFILE  trust the public key(s) in PUBKEYFILE as well (repeatable)\n"
            "  --log [COUNT]    print the last COUNT records of the run log (10)\n"
            "  --help           print this help and exit\n"
            "  --version        print the version and exit\n"
            "Every update appends a record to the run log: time, image, port, device, result.\n"
            "\n"
            "Exit status:\n"
-           "  0  the image is written (and verified, with -v) and the device restarted on it\n"
+           "  0  the image is written (and verified, with -v) and the device runs it\n"
            "  1  wrong arguments; with --log, the run log cannot be read\n"
-           "  2  an image or loader file cannot be read or is not what its option names\n"
+           "  2  an image or loader file cannot be read, is not what its option names, or is\n"
+           "     not authentic (not signed by the maker, signed by an unknown key, or altered\n"
+           "     after signing); or a key file cannot be read\n"
            "  3  the serial port cannot be used\n"
            "  4  no Vandrel answers on the port\n"
            "  5  the transfer failed, or the device restarted during it\n"
            "  6  the image read back from the device differs\n"
            "  7  the device refuses the image (firmware for another model, too large)\n"
-           "  8  stopped (Ctrl+C, or the window closed); the device keeps its old firmware\n";
+           "  8  stopped (Ctrl+C, or the window closed); the device keeps its old firmware\n"
+           "  9  the new firmware did not start; the device went back to its old firmware\n";
 }
 
 std::optional<FlashOptions> ParseOptions(int argc, const char* const* argv, std::string& error)
@@ -114,6 +123,11 @@ std::optional<FlashOptions> ParseOptions(int argc, const char* const* argv, std:
             if (!given)
                 return std::nullopt;
             options.pilotLoader = *given;
+        } else if (word == "--trust") {
+            const auto given = value("a public key file");
+            if (!given)
+                return std::nullopt;
+            options.trustFiles.push_back(*given);
         } else if (word == "--log") {
             error = "--log comes alone: clRFU --log [COUNT]";
             return std::nullopt;

@@ -1,11 +1,12 @@
 #pragma once
 // The command line of clRFU, as the update script passes it:
-//   clRFU IMAGE -v -s PORT:BAUD -cl LOADER -pb LOADER
+//   clRFU IMAGE -v -s PORT:BAUD -cl LOADER -pb LOADER [--trust PUBKEYFILE]...
 // with the options in any order; or one of
 //   clRFU --log [COUNT]    clRFU --help    clRFU --version
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct FlashOptions {
     std::string image;
@@ -19,6 +20,8 @@ struct FlashOptions {
     bool version = false;
     bool showLog = false;
     int logCount = 10; // records that --log shows
+    std::vector<std::string> trustFiles; // public keys trusted beside the maker's
+    std::string makerKeys;               // the maker's keys: maker-keys beside the executable
 };
 
 // Nothing, with a message for the user, when the command line is not of that shape.

@@ -1,7 +1,9 @@
 #include "update_run.h"
 
 #include "image_file.h"
+#include "key_file.h"
 #include "port_claim.h"
+#include "signature_block.h"
 
 #include <filesystem>
 
@@ -16,15 +18,53 @@ int Refuse(int code, const std::string& message, std::ostream& errors, flash::Ru
     return code;
 }
 
+std::string ImageText(flash::ImageKind kind, const std::string& path)
+{
+    return (kind == flash::ImageKind::Firmware ? "the firmware image" : flash::KindText(kind)) + std::string(" ") + path;
+}
+
 bool LoadImage(const std::string& path, flash::ImageKind kind, flash::Image& image, std::ostream& errors,
                flash::RunRecord& record)
 {
     std::string error;
     if (flash::LoadImageFile(path, kind, image, error))
         return true;
+    Refuse(flash::kBadFile, ImageText(kind, path) + " " + error + "; nothing was written", errors, record);
+    return false;
+}
+
+// The maker's keys, and those the command line adds; false with the run's error told.
+bool LoadTrust(const FlashOptions& options, flash::TrustedKeys& trusted, std::ostream& errors, flash::RunRecord& record)
+{
+    std::vector<std::string> keys;
+    std::string error;
+    // No maker-keys at all trusts no maker: every image is then signed by an unknown key.
+    if (!options.makerKeys.empty() && std::filesystem::exists(options.makerKeys) &&
+        !flash::ReadPublicKeyFile(options.makerKeys, keys, error)) {
+        Refuse(flash::kBadFile, "the maker's keys cannot be read: " + error + "; nothing was written", errors, record);
+        return false;
+    }
+    for (const std::string& file : options.trustFiles)
+        if (!flash::ReadPublicKeyFile(file, keys, error)) {
+            Refuse(flash::kBadFile, "--trust: " + error + "; nothing was written", errors, record);
+            return false;
+        }
+    for (const std::string& key : keys)
+        trusted.Add(key);
+    return true;
+}
+
+// Nothing that the maker's keys do not vouch for is ever sent.
+bool IsAuthentic(const flash::TrustedKeys& trusted, const flash::Image& image, const std::string& path,
+                 std::ostream& errors, flash::RunRecord& record)
+{
+    const flash::Authenticity verdict = flash::CheckImage(trusted, image);
+    if (verdict == flash::Authenticity::Genuine)
+        return true;
     Refuse(flash::kBadFile,
-           (kind == flash::ImageKind::Firmware ? "the firmware image" : flash::KindText(kind)) + std::string(" ") + path +
-               " " + error + "; nothing was written",
+           ImageText(image.header.kind, path) + " is not authentic: " + flash::AuthenticityText(verdict) +
+               (trusted.Count() == 0 ? " (clRFU trusts no key: there is no maker-keys beside it)" : "") +
+               "; nothing was written",
            errors, record);
     return false;
 }
@@ -58,6 +98,11 @@ int RunUpdate(const FlashOptions& options, const flash::Clock& clock, std::ostre
     record.imageVersion = flash::PrintableText(job.firmware.header.version);
     if (!LoadImage(options.coldLoader, flash::ImageKind::ColdLoader, job.coldLoader, errors, record) ||
         !LoadImage(options.pilotLoader, flash::ImageKind::PilotLoader, job.pilotLoader, errors, record))
+        return flash::kBadFile;
+    flash::TrustedKeys trusted;
+    if (!LoadTrust(options, trusted, errors, record) || !IsAuthentic(trusted, job.firmware, options.image, errors, record) ||
+        !IsAuthentic(trusted, job.coldLoader, options.coldLoader, errors, record) ||
+        !IsAuthentic(trusted, job.pilotLoader, options.pilotLoader, errors, record))
         return flash::kBadFile;
     out << "Image " << options.image << ": " << record.imageModel << " firmware " << record.imageVersion << ", "
         << job.firmware.payload.size() << " bytes\n";

@@ -31,7 +31,7 @@ bool HeaderFits(const ImageHeader& header, ImageKind kind, std::string& error)
     return true;
 }
 
-// Up to size bytes from fd's start: fewer only at its end.
+// The next size bytes of fd: fewer only at its end.
 bool ReadUpTo(int fd, std::size_t size, std::string& bytes, std::string& error)
 {
     bytes.assign(size, '\0');
@@ -88,8 +88,10 @@ bool LoadImageFile(const std::string& path, ImageKind kind, Image& image, std::s
         error = "is truncated: " + std::to_string(have) + " of " + std::to_string(want) + " bytes";
         return false;
     }
-    if (have > want) {
-        error = "has " + std::to_string(have - want) + " bytes past its end";
+    // A signed image's signature block follows its payload; the signature check judges it.
+    const unsigned long long room = want + (image.header.format == kSignedFormat ? kSignatureBlockSize : 0);
+    if (have > room) {
+        error = "has " + std::to_string(have - room) + " bytes past its end";
         return false;
     }
     image.payload.clear();
@@ -114,6 +116,13 @@ bool LoadImageFile(const std::string& path, ImageKind kind, Image& image, std::s
     }
     if (crc != image.header.payloadCrc) {
         error = "is corrupted (checksum mismatch)";
+        return false;
+    }
+    const auto signatureSize = static_cast<std::size_t>(have - want);
+    if (!ReadUpTo(file.fd.Get(), signatureSize, image.signature, error))
+        return false;
+    if (image.signature.size() != signatureSize) {
+        error = "cannot be read whole: its signature block is cut short";
         return false;
     }
     return true;

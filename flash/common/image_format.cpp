@@ -8,7 +8,7 @@ namespace flash {
 namespace {
 
 const char kMagic[] = "VDFW";
-constexpr std::uint8_t kFormatVersion = 1;
+constexpr std::uint8_t kUnsignedFormat = 1;
 
 } // namespace
 
@@ -20,7 +20,7 @@ std::uint32_t PayloadLimit(const ImageHeader& header)
 std::string EncodeHeader(const ImageHeader& header)
 {
     std::string bytes(kMagic, 4);
-    bytes += static_cast<char>(kFormatVersion);
+    bytes += static_cast<char>(header.format);
     bytes += static_cast<char>(header.kind);
     bytes += static_cast<char>(header.model);
     bytes += '\0';
@@ -64,7 +64,8 @@ bool DecodeHeader(const std::string& bytes, ImageHeader& header, std::string& er
         error = "has a corrupted header (checksum mismatch)";
         return false;
     }
-    if (static_cast<unsigned char>(bytes[4]) != kFormatVersion || static_cast<unsigned char>(bytes[5]) > 2) {
+    const auto format = static_cast<unsigned char>(bytes[4]);
+    if ((format != kUnsignedFormat && format != kSignedFormat) || static_cast<unsigned char>(bytes[5]) > 2) {
         error = "is in an image format this utility does not know";
         return false;
     }
@@ -74,6 +75,7 @@ bool DecodeHeader(const std::string& bytes, ImageHeader& header, std::string& er
     header.version.resize(header.version.find('\0') == std::string::npos ? 16 : header.version.find('\0'));
     header.length = GetU32(bytes, 24);
     header.payloadCrc = GetU32(bytes, 28);
+    header.format = format;
     return true;
 }
 
@@ -86,11 +88,13 @@ bool DecodeImage(const std::string& bytes, Image& image, std::string& error)
         error = "is truncated: " + std::to_string(have) + " of " + std::to_string(image.header.length) + " bytes";
         return false;
     }
-    if (have > image.header.length) {
-        error = "has " + std::to_string(have - image.header.length) + " bytes past its end";
+    const std::size_t room = image.header.length + (image.header.format == kSignedFormat ? kSignatureBlockSize : 0);
+    if (have > room) {
+        error = "has " + std::to_string(have - room) + " bytes past its end";
         return false;
     }
-    image.payload = bytes.substr(kImageHeaderSize);
+    image.payload = bytes.substr(kImageHeaderSize, image.header.length);
+    image.signature = bytes.substr(kImageHeaderSize + image.header.length);
     if (Crc32(image.payload.data(), image.payload.size()) != image.header.payloadCrc) {
         error = "is corrupted (checksum mismatch)";
         return false;

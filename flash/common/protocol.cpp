@@ -102,26 +102,26 @@ std::string EncodeIdent(const Ident& ident)
     out += static_cast<char>(ident.model);
     out += static_cast<char>(ident.stage);
     PutU32(out, ident.flashSize);
-    return out + FixedText(ident.loaderVersion) + FixedText(ident.runningVersion);
+    return out + FixedText(ident.loaderVersion) + FixedText(ident.runningVersion) + static_cast<char>(ident.bootState);
 }
 
 bool DecodeIdent(const std::string& payload, Ident& ident)
 {
-    if (payload.size() != kIdentSize)
+    if (payload.size() != kIdentSize || static_cast<unsigned char>(payload[38]) > static_cast<unsigned char>(BootState::OnTrial))
         return false;
     ident = {static_cast<std::uint8_t>(payload[0]), static_cast<Stage>(payload[1]), GetU32(payload, 2),
-             TextField(payload, 6), TextField(payload, 22)};
+             TextField(payload, 6), TextField(payload, 22), static_cast<BootState>(payload[38])};
     return true;
 }
 
 std::string EncodeBegin(const BeginRequest& begin)
 {
-    return EncodeHeader(begin.header) + static_cast<char>(begin.encoding);
+    return EncodeHeader(begin.header) + static_cast<char>(begin.encoding) + begin.signature.substr(0, kSignatureBlockSize);
 }
 
 bool DecodeBegin(const std::string& payload, BeginRequest& begin, std::string& error)
 {
-    if (payload.size() != kImageHeaderSize + 1) {
+    if (payload.size() < kImageHeaderSize + 1 || payload.size() > kImageHeaderSize + 1 + kSignatureBlockSize) {
         error = "is not a begin request";
         return false;
     }
@@ -133,6 +133,7 @@ bool DecodeBegin(const std::string& payload, BeginRequest& begin, std::string& e
         return false;
     }
     begin.encoding = static_cast<Encoding>(encoding);
+    begin.signature = payload.substr(kImageHeaderSize + 1);
     return true;
 }
 

@@ -67,6 +67,13 @@ private:
     bool m_idle = false; // nothing came since the line fell quiet
 };
 
+// How the firmware that boots came to boot.
+enum class BootState : std::uint8_t {
+    Confirmed = 0, // it started and confirmed itself: it is the device's for good
+    Reverted = 1,  // the image committed after it did not start; the device went back to it
+    OnTrial = 2,   // a new image that has not confirmed itself yet
+};
+
 // Payloads.
 struct Ident {
     std::uint8_t model;
@@ -74,18 +81,20 @@ struct Ident {
     std::uint32_t flashSize;
     std::string loaderVersion;
     std::string runningVersion; // the bootable firmware's version
+    BootState bootState = BootState::Confirmed;
 };
-inline constexpr std::size_t kIdentSize = 38;
+inline constexpr std::size_t kIdentSize = 39;
 std::string EncodeIdent(const Ident& ident);
 bool DecodeIdent(const std::string& payload, Ident& ident);
 
 // How the data frames carry an object.
 enum class Encoding : std::uint8_t { AsItIs = 0, Deflate = 1 };
 
-// Begin: the object's image header, then its encoding.
+// Begin: the object's image header, its encoding, then its signature block.
 struct BeginRequest {
     ImageHeader header;
     Encoding encoding = Encoding::Deflate;
+    std::string signature; // as the image file has it: empty, cut short or whole
 };
 std::string EncodeBegin(const BeginRequest& begin);
 // error says what is wrong, as DecodeHeader does.
@@ -99,6 +108,7 @@ enum class RefusalReason : std::uint8_t {
     Incomplete = 5,
     NotVerified = 6,
     BadData = 7,
+    NotAuthentic = 8,
 };
 
 // A text from the other side, fit to print: what is not printable ASCII shows as '?'.

@@ -5,7 +5,11 @@
 
 namespace flash {
 
-Device::Device(FlashStore& flash, std::uint8_t model) : m_flash(flash), m_model(model) { Boot(); }
+Device::Device(FlashStore& flash, std::uint8_t model, TrustedKeys rom, const Clock& clock, bool newFirmwareFails)
+    : m_flash(flash), m_model(model), m_rom(std::move(rom)), m_clock(clock), m_newFirmwareFails(newFirmwareFails)
+{
+    Boot();
+}
 
 void Device::Boot()
 {
@@ -14,11 +18,50 @@ void Device::Boot()
     m_receiving = m_staged = m_committed = false;
     m_doneCrc.reset();
     m_inflater.reset();
+    m_digest.reset();
     m_ahead.clear();
-    if (const auto image = m_flash.Bootable())
-        m_messages.push_back(std::string(ModelName(m_model)) + " booted firmware " + image->header.version);
-    else
-        m_messages.push_back(std::string(ModelName(m_model)) + " has no bootable firmware");
+    m_watchdogAt.reset();
+    const std::string model = ModelName(m_model);
+    for (;;) {
+        const auto image = m_flash.Bootable();
+        if (!image) {
+            m_messages.push_back(model + " has no bootable firmware");
+            return;
+        }
+        const std::string& version = image->header.version;
+        if (image->state == TrialState::Started) { // it started before and never confirmed itself
+            m_flash.SetTrialState(TrialState::GivenUp);
+            m_messages.push_back("firmware " + version + " never confirmed itself: " + model + " goes back to the image before");
+            continue;
+        }
+        if (image->state == TrialState::Committed) {
+            // Marked as started before it runs: a cut from here on gives it up.
+            m_flash.SetTrialState(TrialState::Started);
+            m_messages.push_back("firmware " + version + " is new: it runs on trial");
+            m_messages.push_back(model + " booted firmware " + version);
+            if (m_newFirmwareFails) {
+                m_watchdogAt = m_clock.Now() + kWatchdog;
+                m_messages.push_back("firmware " + version + " hangs at start");
+                return;
+            }
+            m_flash.SetTrialState(TrialState::Confirmed);
+            m_messages.push_back("firmware " + version + " confirmed itself");
+            return;
+        }
+        m_messages.push_back(model + " booted firmware " + version);
+        return;
+    }
+}
+
+bool Device::Hung()
+{
+    if (!m_watchdogAt)
+        return false;
+    if (m_clock.Now() < *m_watchdogAt)
+        return true;
+    m_messages.push_back("the watchdog restarts the device");
+    PowerCycle();
+    return false;
 }
 
 void Device::PowerCycle()
@@ -31,6 +74,8 @@ std::vector<std::string> Device::TakeMessages() { return std::exchange(m_message
 
 std::string Device::Receive(const std::string& bytes)
 {
+    if (Hung())
+        return {};
     m_parser.Feed(bytes);
     std::string out;
     while (const std::optional<Frame> frame = m_parser.Next())
@@ -40,6 +85,8 @@ std::string Device::Receive(const std::string& bytes)
 
 std::string Device::LineIdle()
 {
+    if (Hung())
+        return {};
     m_parser.LineIdle();
     return Receive({});
 }
@@ -61,8 +108,11 @@ std::string Device::Handle(const Frame& frame)
         m_receiving = false;
         const auto image = m_flash.Bootable();
         const std::string running = image ? image->header.version : std::string();
+        const BootState state = image && image->state != TrialState::Confirmed ? BootState::OnTrial
+                                : m_flash.WentBackFrom()                      ? BootState::Reverted
+                                                                               : BootState::Confirmed;
         return Reply(FrameType::Ident, frame.sequence,
-                     EncodeIdent({m_model, m_stage, m_flash.FlashSize(), m_loaderVersion, running}));
+                     EncodeIdent({m_model, m_stage, m_flash.FlashSize(), m_loaderVersion, running, state}));
     }
     case FrameType::Begin: return Begin(frame);
     case FrameType::Data: return Data(frame);
@@ -94,7 +144,20 @@ std::string Device::Begin(const Frame& frame)
     if (header.length > room)
         return Refuse(frame.sequence, RefusalReason::TooLarge,
                       header.kind == ImageKind::Firmware ? "larger than the flash" : "larger than the loader memory");
+    // Whose it is shows before anything of it is taken; whether it is whole, at its end.
+    SignatureBlock block;
+    std::string unused;
+    if (header.format < kSignedFormat || !ParseSignatureBlock(begin.signature, block, unused))
+        return Refuse(frame.sequence, RefusalReason::NotAuthentic, std::string("not authentic: ") + AuthenticityText(Authenticity::Unsigned));
+    if (!m_rom.Find(block.keyId))
+        return Refuse(frame.sequence, RefusalReason::NotAuthentic, std::string("not authentic: ") + AuthenticityText(Authenticity::UnknownKey));
+    // A committed image that has not started yet gives way: the confirmed one before it
+    // stays whole, and its slot takes the new image.
+    if (header.kind == ImageKind::Firmware)
+        if (const auto image = m_flash.Bootable(); image && image->state == TrialState::Committed)
+            m_flash.SetTrialState(TrialState::GivenUp);
     m_object = begin;
+    m_digest.emplace(header);
     m_receiving = true;
     if (begin.encoding == Encoding::Deflate)
         m_inflater.emplace();
@@ -161,6 +224,7 @@ bool Device::Store(std::string_view bytes)
     if (m_object.header.kind == ImageKind::Firmware && !m_flash.WriteStaging(m_written, std::string(bytes)))
         return false;
     m_crc = Crc32(bytes.data(), bytes.size(), m_crc);
+    m_digest->Add(bytes);
     m_written += static_cast<std::uint32_t>(bytes.size());
     return true;
 }
@@ -181,6 +245,9 @@ std::string Device::End(const Frame& frame)
     if (m_crc != m_object.header.payloadCrc)
         return Refuse(frame.sequence, RefusalReason::Incomplete, "image damaged (checksum mismatch)");
     m_receiving = false;
+    if (const Authenticity verdict = CheckSignature(m_rom, m_object.header, m_object.signature, m_digest->Finish());
+        verdict != Authenticity::Genuine)
+        return Refuse(frame.sequence, RefusalReason::NotAuthentic, std::string("not authentic: ") + AuthenticityText(verdict));
     m_inflater.reset();
     m_doneCrc = m_crc;
     if (m_object.header.kind == ImageKind::Firmware) {
@@ -211,7 +278,15 @@ std::string Device::Commit(const Frame& frame)
     if (m_committed) // the answer to the first Commit was lost
         return Reply(FrameType::Committed, frame.sequence);
     // The flash checks the staged bytes against the header once more before it switches.
-    if (!m_staged || !m_flash.Commit(m_object.header))
+    if (!m_staged)
+        return Refuse(frame.sequence, RefusalReason::NotVerified, "image not verified");
+    // What the flash holds is what boots: its signature is checked there once more.
+    SignedDigest digest(m_object.header);
+    digest.Add(m_flash.ReadSlot(m_flash.StagingSlot(), m_object.header.length));
+    if (const Authenticity verdict = CheckSignature(m_rom, m_object.header, m_object.signature, digest.Finish());
+        verdict != Authenticity::Genuine)
+        return Refuse(frame.sequence, RefusalReason::NotAuthentic, std::string("not authentic: ") + AuthenticityText(verdict));
+    if (!m_flash.Commit(m_object.header))
         return Refuse(frame.sequence, RefusalReason::NotVerified, "image not verified");
     m_committed = true;
     return Reply(FrameType::Committed, frame.sequence);

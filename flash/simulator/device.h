@@ -1,10 +1,15 @@
 #pragma once
 // The simulated Vandrel's side of the link: frames in, frames out. What it runs after a
-// reset is the bootable image of its flash.
+// reset is the bootable image of its flash. Its boot ROM trusts the maker's keys: it takes
+// only a cold loader they signed, the cold loader only such a pilot, the pilot only such
+// firmware. A new firmware boots on trial and confirms itself at once, or, when it fails,
+// hangs until the watchdog restarts the device, which then goes back to the image before.
 
+#include "clock.h"
 #include "flash_store.h"
 #include "packing.h"
 #include "protocol.h"
+#include "signature_block.h"
 
 #include <map>
 #include <optional>
@@ -13,14 +18,21 @@
 
 namespace flash {
 
+// How long a hung firmware runs before the watchdog restarts the device.
+inline constexpr std::chrono::seconds kWatchdog{3};
+
 class Device {
 public:
-    Device(FlashStore& flash, std::uint8_t model);
+    // clock tells the watchdog's time; with newFirmwareFails every new firmware hangs at
+    // start instead of confirming itself, the first one it boots as well.
+    Device(FlashStore& flash, std::uint8_t model, TrustedKeys rom, const Clock& clock, bool newFirmwareFails = false);
+    // From the next start on.
+    void NewFirmwareFails(bool fails) { m_newFirmwareFails = fails; }
 
     // Takes bytes from the line; gives the bytes the device sends back.
     std::string Receive(const std::string& bytes);
     // The line has been quiet for a while: a frame cut off is given up, and what came
-    // after its start is taken as frames.
+    // after its start is taken as frames. A hung firmware's watchdog is looked at too.
     std::string LineIdle();
     // Power is cut and comes back: what was in memory is gone, the flash stays.
     void PowerCycle();
@@ -41,9 +53,16 @@ private:
     std::string Verify(const Frame& frame);
     std::string Commit(const Frame& frame);
     void Boot();
+    // A hung firmware answers nothing; true while it does.
+    bool Hung();
+    void Abandon(const char* why);
 
     FlashStore& m_flash;
     std::uint8_t m_model;
+    TrustedKeys m_rom;
+    const Clock& m_clock;
+    bool m_newFirmwareFails = false;
+    std::optional<Clock::Time> m_watchdogAt; // a hung firmware is restarted then
     FrameParser m_parser;
     Stage m_stage = Stage::BootRom;
     std::string m_loaderVersion; // of the stage it runs: its boot ROM or the last loader
@@ -55,6 +74,7 @@ private:
     std::optional<Inflater> m_inflater;
     std::uint32_t m_written = 0;
     std::uint32_t m_crc = 0;
+    std::optional<SignedDigest> m_digest;
     bool m_lastChunkSeen = false; // a chunk shorter than kDataChunk ends the stream
     std::uint16_t m_expected = 0;
     int m_nakedFor = -1;

@@ -14,7 +14,10 @@ namespace {
 
 constexpr off_t kRecordSize = 2048;
 constexpr off_t kSlotsStart = 4096;
-const char kRecordMagic[] = "VDBR";
+// "VDBR": the record before trial boots, always of a confirmed image; "VDB2" carries the
+// trial state after the slot.
+const char kOldRecordMagic[] = "VDBR";
+const char kRecordMagic[] = "VDB2";
 
 bool WriteAt(int fd, const std::string& bytes, off_t at)
 {
@@ -85,13 +88,17 @@ std::optional<FlashStore> FlashStore::Open(const std::string& path, std::uint8_t
 
 std::optional<FlashStore::Record> FlashStore::ReadRecord(int copy) const
 {
-    const std::string bytes = ReadAt(m_fd.Get(), 4 + 4 + 1 + kImageHeaderSize + 4, copy * kRecordSize);
-    if (bytes.size() != 4 + 4 + 1 + kImageHeaderSize + 4 || bytes.compare(0, 4, kRecordMagic) != 0 ||
+    std::string bytes = ReadAt(m_fd.Get(), 4 + 4 + 1 + 1 + kImageHeaderSize + 4, copy * kRecordSize);
+    const bool old = bytes.compare(0, 4, kOldRecordMagic) == 0;
+    if (old)
+        bytes.resize(bytes.size() - 1);
+    if (bytes.size() != 4 + 4 + 1 + (old ? 0 : 1) + kImageHeaderSize + 4 || (!old && bytes.compare(0, 4, kRecordMagic) != 0) ||
         GetU32(bytes, bytes.size() - 4) != Crc32(bytes.data(), bytes.size() - 4))
         return std::nullopt;
-    Record record{GetU32(bytes, 4), bytes[8], {}};
+    Record record{GetU32(bytes, 4), bytes[8], {}, old ? TrialState::Confirmed : static_cast<TrialState>(bytes[9])};
     std::string error;
-    if (record.slot < 0 || record.slot > 1 || !DecodeHeader(bytes.substr(9, kImageHeaderSize), record.header, error))
+    if (record.slot < 0 || record.slot > 1 || static_cast<std::uint8_t>(record.state) > 3 ||
+        !DecodeHeader(bytes.substr(old ? 9 : 10, kImageHeaderSize), record.header, error))
         return std::nullopt;
     return record;
 }
@@ -101,17 +108,18 @@ bool FlashStore::WriteRecord(int copy, const Record& record)
     std::string bytes(kRecordMagic, 4);
     PutU32(bytes, record.count);
     bytes += static_cast<char>(record.slot);
+    bytes += static_cast<char>(record.state);
     bytes += EncodeHeader(record.header);
     PutU32(bytes, Crc32(bytes.data(), bytes.size()));
     return WriteAt(m_fd.Get(), bytes, copy * kRecordSize) && ::fsync(m_fd.Get()) == 0;
 }
 
-std::optional<FlashStore::Record> FlashStore::Best(int* copy) const
+std::optional<FlashStore::Record> FlashStore::Best(int* copy, bool givenUp) const
 {
     std::optional<Record> best;
     for (int candidate = 0; candidate < 2; ++candidate) {
         const std::optional<Record> record = ReadRecord(candidate);
-        if (!record || record->header.length > m_flashSize)
+        if (!record || record->header.length > m_flashSize || (record->state == TrialState::GivenUp) != givenUp)
             continue;
         const std::string payload = ReadSlot(record->slot, record->header.length);
         if (Crc32(payload.data(), payload.size()) != record->header.payloadCrc)
@@ -128,7 +136,29 @@ std::optional<FlashStore::Record> FlashStore::Best(int* copy) const
 std::optional<FlashStore::BootImage> FlashStore::Bootable() const
 {
     const std::optional<Record> best = Best(nullptr);
-    return best ? std::optional<BootImage>(BootImage{best->slot, best->header}) : std::nullopt;
+    return best ? std::optional<BootImage>(BootImage{best->slot, best->header, best->state}) : std::nullopt;
+}
+
+bool FlashStore::SetTrialState(TrialState state)
+{
+    int copy = 0;
+    std::optional<Record> best = Best(&copy);
+    if (!best)
+        return false;
+    best->state = state;
+    if (!WriteRecord(copy, *best))
+        return false;
+    if (const std::optional<Record> now = Best(nullptr))
+        m_stagingSlot = 1 - now->slot;
+    return true;
+}
+
+std::optional<ImageHeader> FlashStore::WentBackFrom() const
+{
+    const std::optional<Record> best = Best(nullptr), givenUp = Best(nullptr, true);
+    if (!givenUp || (best && best->count > givenUp->count))
+        return std::nullopt;
+    return givenUp->header;
 }
 
 bool FlashStore::WriteStaging(std::uint32_t offset, const std::string& bytes)
@@ -153,7 +183,7 @@ bool FlashStore::Commit(const ImageHeader& header)
         return false;
     if (::fsync(m_fd.Get()) != 0) // the image itself first, then the record that names it
         return false;
-    if (!WriteRecord(best ? 1 - copy : 0, {best ? best->count + 1 : 1, staging, header}))
+    if (!WriteRecord(best ? 1 - copy : 0, {best ? best->count + 1 : 1, staging, header, TrialState::Committed}))
         return false;
     m_stagingSlot = 1 - staging;
     return true;

@@ -6,10 +6,12 @@
 //   4096   slot 0 (flash size bytes)
 //   ...    slot 1
 //
-// A boot record names the slot that boots and that image's header; the valid copy with
-// the higher count wins. A new image is written into the slot that does not boot, and a
-// commit writes the other record copy, so that a write cut off at any byte leaves the
-// old image bootable.
+// A boot record names the slot that boots, that image's header and its trial state; the
+// valid copy with the higher count wins, unless its image was given up. A new image is
+// written into the slot that does not boot, and a commit writes the other record copy, so
+// that a write cut off at any byte leaves the old image bootable. A committed image boots
+// on trial: until it confirms itself, the record of the image before it stays, and the
+// device goes back to that one if it does not.
 
 #include "image_format.h"
 #include "system/unique_fd.h"
@@ -19,6 +21,14 @@
 #include <string>
 
 namespace flash {
+
+// Where a committed image stands.
+enum class TrialState : std::uint8_t {
+    Confirmed = 0, // started and confirmed itself: the device's for good
+    Committed = 1, // not yet started
+    Started = 2,   // started on trial, not confirmed (yet)
+    GivenUp = 3,   // started and never confirmed: the image before it boots
+};
 
 class FlashStore {
 public:
@@ -30,6 +40,7 @@ public:
     struct BootImage {
         int slot;
         ImageHeader header;
+        TrialState state;
     };
     // The image that boots; nothing if no slot holds an image that checks out.
     std::optional<BootImage> Bootable() const;
@@ -39,18 +50,25 @@ public:
     int StagingSlot() const { return m_stagingSlot; }
     bool WriteStaging(std::uint32_t offset, const std::string& bytes);
     std::string ReadSlot(int slot, std::uint32_t length) const;
-    // Makes the staged image bootable, if its bytes match its header.
+    // Makes the staged image bootable on trial, if its bytes match its header.
     bool Commit(const ImageHeader& header);
+    // Moves the bootable image's record on (Committed to Started to Confirmed or GivenUp),
+    // rewriting its own copy: a write cut off leaves the record before it to boot.
+    bool SetTrialState(TrialState state);
+    // The image given up after a trial, when it is newer than the one that boots.
+    std::optional<ImageHeader> WentBackFrom() const;
 
 private:
     struct Record {
         std::uint32_t count;
         int slot;
         ImageHeader header;
+        TrialState state = TrialState::Confirmed;
     };
     std::optional<Record> ReadRecord(int copy) const;
     bool WriteRecord(int copy, const Record& record);
-    std::optional<Record> Best(int* copy) const;
+    // The best record that boots; with givenUp, the best given-up one.
+    std::optional<Record> Best(int* copy, bool givenUp = false) const;
 
     sys::UniqueFd m_fd;
     std::uint32_t m_flashSize = 0;

@@ -4,6 +4,8 @@
 
 #include "device.h"
 #include "fault_injector.h"
+#include "key_file.h"
+#include "rom_key.h"
 #include "simulator_options.h"
 #include "system/unique_fd.h"
 
@@ -91,6 +93,17 @@ int main(int argc, char** argv)
         std::cout << "vandrel-sim " << VDFLASH_VERSION << "\n";
         return 0;
     }
+    // The boot ROM's keys: the build's own, and those the command line adds.
+    flash::TrustedKeys rom;
+    std::vector<std::string> keys;
+    flash::ParsePublicKeys(kRomKeyText, keys, error);
+    for (const std::string& file : settings.trustFiles)
+        if (!flash::ReadPublicKeyFile(file, keys, error)) {
+            std::cerr << "vandrel-sim: --trust: " << error << "\n";
+            return kWrongArguments;
+        }
+    for (const std::string& key : keys)
+        rom.Add(key);
     std::optional<flash::FlashStore> store = flash::FlashStore::Open(
         settings.flashFile, static_cast<std::uint8_t>(settings.model), settings.flashSize, settings.factoryVersion, error);
     if (!store) {
@@ -112,7 +125,8 @@ int main(int argc, char** argv)
     ::cfmakeraw(&raw);
     ::tcsetattr(keeper.Get(), TCSANOW, &raw);
 
-    flash::Device device(*store, static_cast<std::uint8_t>(settings.model));
+    const flash::SteadyClock clock;
+    flash::Device device(*store, static_cast<std::uint8_t>(settings.model), rom, clock, settings.newFirmwareFails);
     std::cout << "vandrel-sim: " << flash::ModelStem(static_cast<std::uint8_t>(settings.model)) << " with "
               << store->FlashSize() / 1024 << " KiB of flash on " << slaveName << std::endl;
     Say(device);
@@ -136,6 +150,7 @@ int main(int argc, char** argv)
         if (!busy && ::poll(&ready, 1, 200) <= 0) {
             if (const std::string reply = device.LineIdle(); !reply.empty())
                 (void)!::write(master.Get(), reply.data(), reply.size());
+            Say(device); // a watchdog restart, for one
             ClearStaleExclusiveMode(keeper.Get());
             continue;
         }

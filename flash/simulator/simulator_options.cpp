@@ -23,7 +23,7 @@ constexpr FaultOption kFaultOptions[] = {
 
 bool IsSettingWithValue(const std::string& word)
 {
-    for (const char* name : {"--model", "--flash", "--link", "--factory-version", "--flash-size", "--stall-ms"})
+    for (const char* name : {"--model", "--flash", "--link", "--factory-version", "--flash-size", "--stall-ms", "--trust"})
         if (word == name)
             return true;
     return false;
@@ -34,9 +34,11 @@ bool IsSettingWithValue(const std::string& word)
 const char* SimulatorUsage()
 {
     return "Usage: vandrel-sim --model STEM|0..7 [--flash FILE] [--flash-size BYTES]\n"
-           "                   [--factory-version V] [--link FILE] [--unpaced] [FAULT...]\n"
+           "                   [--factory-version V] [--link FILE] [--unpaced]\n"
+           "                   [--trust PUBKEYFILE]... [--new-firmware-fails] [FAULT...]\n"
            "A simulated Vandrel on a pseudo-terminal, for clRFU to update; it says what the\n"
-           "device does on standard output and runs until SIGTERM or SIGINT (Ctrl+C).\n"
+           "device does on standard output and runs until SIGTERM or SIGINT (Ctrl+C). Its boot\n"
+           "ROM trusts the key that signed the build's images: it takes only images signed by it.\n"
            "  --model STEM|0..7    VD3-Plus, VD3-NW, VD4-Plus, VD4-NW, VD5-Plus, VD5-NW,\n"
            "                       VD6-Plus, VD6-NW, or its number\n"
            "  --flash FILE         the flash file, kept between runs (vandrel-STEM.flash)\n"
@@ -45,6 +47,10 @@ const char* SimulatorUsage()
            "  --factory-version V  the firmware of a new flash (1.00)\n"
            "  --link FILE          write the pseudo-terminal's path into FILE\n"
            "  --unpaced            take bytes as fast as they come, whatever the rate\n"
+           "  --trust PUBKEYFILE   trust the public key(s) in PUBKEYFILE as well (repeatable)\n"
+           "  --new-firmware-fails a new firmware never confirms itself: it hangs at start, the\n"
+           "                       watchdog restarts the device within 3 s, and the device goes\n"
+           "                       back to the firmware it had before\n"
            "  --help, --version    print this help, or the version, and exit\n"
            "Faults, each once at byte N of what the host sends (counted from 0):\n"
            "  --drop-at N  --corrupt-at N  --duplicate-at N  --reset-at N\n"
@@ -65,8 +71,8 @@ std::optional<SimulatorSettings> ParseSimulatorOptions(int argc, const char* con
             (word == "--help" ? settings.help : settings.version) = true;
             return settings;
         }
-        if (word == "--unpaced") {
-            settings.paced = false;
+        if (word == "--unpaced" || word == "--new-firmware-fails") {
+            (word == "--unpaced" ? settings.paced : settings.newFirmwareFails) = word != "--unpaced";
             continue;
         }
         if (word.rfind("--", 0) != 0) {
@@ -106,6 +112,8 @@ std::optional<SimulatorSettings> ParseSimulatorOptions(int argc, const char* con
             settings.flashFile = value;
         } else if (word == "--link") {
             settings.linkFile = value;
+        } else if (word == "--trust") {
+            settings.trustFiles.push_back(value);
         } else if (word == "--factory-version") {
             if (!flash::IsVersionText(value)) {
                 error = "--factory-version wants 1 to 16 printable ASCII characters, not " + value;

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of vandrel-sim:
 //   vandrel-sim --model STEM|0..7 [--flash FILE] [--flash-size BYTES] [--factory-version V]
-//               [--link FILE] [--unpaced] [faults...]
+//               [--link FILE] [--unpaced] [--trust PUBKEYFILE]... [--new-firmware-fails] [faults...]
 // or vandrel-sim --help, vandrel-sim --version.
 
 #include "fault_injector.h"
@@ -16,6 +16,8 @@ struct SimulatorSettings {
     std::string flashFile, linkFile, factoryVersion = "1.00";
     std::uint32_t flashSize = 0; // the model's
     bool paced = true;
+    std::vector<std::string> trustFiles; // public keys the boot ROM trusts beside the build's
+    bool newFirmwareFails = false;
     int stallMs = 3000;
     std::vector<flash::Fault> faults;
     bool help = false;

@@ -1,8 +1,11 @@
 // make-demo-bin: writes the demo contents of the bin folder: the eight firmware images
-// of the version that Version.txt names, coldload.bin and pilot.bin.
-//   make-demo-bin VERSION_TXT OUTPUT_DIR
+// of the version that Version.txt names, coldload.bin and pilot.bin, all signed with
+// KEYFILE, and maker-keys, the public key that clRFU trusts.
+//   make-demo-bin VERSION_TXT OUTPUT_DIR KEYFILE
 
 #include "image_format.h"
+#include "key_file.h"
+#include "signature_block.h"
 
 #include <cstdint>
 #include <fstream>
@@ -46,13 +49,28 @@ bool Write(const std::string& path, const std::string& bytes)
     return static_cast<bool>(out);
 }
 
+std::string Signed(const std::string& unsigned_, const flash::KeyPair& key)
+{
+    flash::Image image;
+    std::string error;
+    flash::DecodeImage(unsigned_, image, error);
+    flash::SignImage(image, key);
+    return flash::ImageFileBytes(image);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: make-demo-bin VERSION_TXT OUTPUT_DIR\n";
+    if (argc != 4) {
+        std::cerr << "usage: make-demo-bin VERSION_TXT OUTPUT_DIR KEYFILE\n";
         return 2;
+    }
+    flash::KeyPair key;
+    std::string error;
+    if (!flash::ReadPrivateKeyFile(argv[3], key, error)) {
+        std::cerr << "make-demo-bin: " << error << "\n";
+        return 1;
     }
     std::ifstream versionFile(argv[1], std::ios::binary);
     std::string version;
@@ -63,11 +81,14 @@ int main(int argc, char** argv)
     bool ok = true;
     for (int model = 0; model < 8; ++model)
         ok = ok && Write(dir + "/" + flash::ModelStem(static_cast<std::uint8_t>(model)) + ".bin",
-                         flash::EncodeImage(flash::ImageKind::Firmware, static_cast<std::uint8_t>(model), version,
-                                            DemoPayload(model, version, 32768, 0x5EED0000U + static_cast<std::uint32_t>(model))));
-    ok = ok && Write(dir + "/coldload.bin", flash::EncodeImage(flash::ImageKind::ColdLoader, flash::kAnyModel, "cold-2.1",
-                                                             DemoPayload(0, "cold", 2048, 7)));
-    ok = ok && Write(dir + "/pilot.bin", flash::EncodeImage(flash::ImageKind::PilotLoader, flash::kAnyModel, "pilot-3.4",
-                                                          DemoPayload(0, "pilot", 4096, 11)));
+                         Signed(flash::EncodeImage(flash::ImageKind::Firmware, static_cast<std::uint8_t>(model), version,
+                                                   DemoPayload(model, version, 32768, 0x5EED0000U + static_cast<std::uint32_t>(model))),
+                                key));
+    ok = ok && Write(dir + "/coldload.bin", Signed(flash::EncodeImage(flash::ImageKind::ColdLoader, flash::kAnyModel, "cold-2.1",
+                                                                    DemoPayload(0, "cold", 2048, 7)), key));
+    ok = ok && Write(dir + "/pilot.bin", Signed(flash::EncodeImage(flash::ImageKind::PilotLoader, flash::kAnyModel, "pilot-3.4",
+                                                                 DemoPayload(0, "pilot", 4096, 11)), key));
+    ok = ok && Write(dir + "/maker-keys", "# The keys whose images clRFU writes into a Vandrel.\n" +
+                                              flash::PublicKeyText(key.publicKey, "maker"));
     return ok ? 0 : 1;
 }

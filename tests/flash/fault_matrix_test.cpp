@@ -7,6 +7,7 @@
 #include "flasher.h"
 #include "simulated_wire.h"
 #include "temp_dir.h"
+#include "test_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -62,10 +63,9 @@ std::string Noise(std::size_t size, unsigned seed)
 FlashJob Job(std::uint8_t model = 3, std::size_t size = 20000)
 {
     FlashJob job;
-    std::string error;
-    DecodeImage(EncodeImage(ImageKind::Firmware, model, "1.06", Noise(size, 42)), job.firmware, error);
-    DecodeImage(EncodeImage(ImageKind::ColdLoader, kAnyModel, "cold-2.1", std::string(1500, 'c')), job.coldLoader, error);
-    DecodeImage(EncodeImage(ImageKind::PilotLoader, kAnyModel, "pilot-3.4", Noise(5000, 7)), job.pilotLoader, error);
+    job.firmware = SignedImage(ImageKind::Firmware, model, "1.06", Noise(size, 42));
+    job.coldLoader = SignedImage(ImageKind::ColdLoader, kAnyModel, "cold-2.1", std::string(1500, 'c'));
+    job.pilotLoader = SignedImage(ImageKind::PilotLoader, kAnyModel, "pilot-3.4", Noise(5000, 7));
     job.imageName = "VD4-NW.bin";
     job.verify = true;
     job.baud = 115200;
@@ -73,13 +73,16 @@ FlashJob Job(std::uint8_t model = 3, std::size_t size = 20000)
 }
 
 struct Bench {
-    explicit Bench(std::uint8_t model = 3) : store(FlashStore::Open(dir / "flash", model, FlashSizeOf(model), "1.00", error)), device(*store, model) {}
+    explicit Bench(std::uint8_t model = 3)
+        : store(FlashStore::Open(dir / "flash", model, FlashSizeOf(model), "1.00", error)), device(*store, model, MakerTrust(), clock)
+    {
+    }
 
     TempDir dir;
     std::string error;
     std::optional<FlashStore> store;
-    Device device;
     FakeClock clock;
+    Device device;
     FlashJob job = Job();
     std::string log; // what clRFU printed
     long long sent = 0;
@@ -119,15 +122,18 @@ TEST(FaultFree, UpdatesAndBootsTheNewImage)
     EXPECT_EQ(bench.BootableVersion(), "1.00");
     EXPECT_EQ(bench.Update(), kSuccess) << bench.log;
     EXPECT_EQ(bench.BootableVersion(), "1.06");
-    EXPECT_EQ(bench.device.TakeMessages().back(), "Vandrel4 Network booted firmware 1.06");
+    const std::vector<std::string> said = bench.device.TakeMessages();
+    ASSERT_GE(said.size(), 2U);
+    EXPECT_EQ(said[said.size() - 2], "Vandrel4 Network booted firmware 1.06");
+    EXPECT_EQ(said.back(), "firmware 1.06 confirmed itself");
+    EXPECT_NE(bench.log.find("Update successful: the Vandrel4 Network now runs firmware 1.06."), std::string::npos) << bench.log;
     EXPECT_NE(bench.log.find("Writing VD4-NW.bin 100%  20000/20000 bytes"), std::string::npos) << bench.log;
 }
 
 TEST(FaultFree, AnImageForAnotherModelIsRefusedBeforeAnythingIsWritten)
 {
     Bench bench;
-    std::string error;
-    DecodeImage(EncodeImage(ImageKind::Firmware, 4, "1.06", "x"), bench.job.firmware, error);
+    bench.job.firmware = SignedImage(ImageKind::Firmware, 4, "1.06", "x");
     EXPECT_EQ(bench.Update(), kRefused);
     EXPECT_NE(bench.log.find("is firmware for a Vandrel5 Plus, but the device is a Vandrel4 Network; nothing was written"),
               std::string::npos)
@@ -139,12 +145,11 @@ TEST(FaultFree, AnImageForAnotherModelIsRefusedBeforeAnythingIsWritten)
 TEST(FaultFree, AMebibyteImageFillsTheLargestFlashAndAsItIsTooAfterAPackedOne)
 {
     Bench bench(7);
-    std::string error;
-    DecodeImage(EncodeImage(ImageKind::Firmware, 7, "2.00", Noise(1024 * 1024, 3)), bench.job.firmware, error);
+    bench.job.firmware = SignedImage(ImageKind::Firmware, 7, "2.00", Noise(1024 * 1024, 3));
     EXPECT_EQ(bench.Update(), kSuccess) << bench.log;
     EXPECT_EQ(bench.BootableVersion(), "2.00");
     bench.job.compress = false;
-    bench.job.firmware.header.version = "2.01";
+    bench.job.firmware = SignedImage(ImageKind::Firmware, 7, "2.01", bench.job.firmware.payload);
     EXPECT_EQ(bench.Update(), kSuccess) << bench.log;
     EXPECT_EQ(bench.BootableVersion(), "2.01");
 }

@@ -105,7 +105,8 @@ TEST(ImageFormat, RoundTripsAndSaysWhatIsWrong)
     header[8] = 'X';
     EXPECT_EQ(why(header), "has a corrupted header (checksum mismatch)");
     EXPECT_EQ(why("MZ" + bytes), "is not a Vandrel image (no VDFW header)");
-    EXPECT_EQ(why(bytes + "!"), "has 1 bytes past its end");
+    // A signed image's signature block follows the payload: a byte past its room is too much.
+    EXPECT_EQ(why(bytes + std::string(kSignatureBlockSize + 1, '!')), "has 1 bytes past its end");
 }
 
 struct ImageFileCase {
@@ -158,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodeImage(ImageKind::ColdLoader, kAnyModel, "c", std::string(70000, 'c')), ImageKind::ColdLoader,
                       0, "says it holds 70000 bytes, more than the 65536 bytes a loader may have"},
         ImageFileCase{"AGibibyteOfTail", kGood, ImageKind::Firmware, 1U << 30,
-                      "has 1073738788 bytes past its end"},
+                      "has 1073738708 bytes past its end"},
         ImageFileCase{"Truncated", kGood.substr(0, 1000), ImageKind::Firmware, 0, "is truncated: 964 of 3000 bytes"},
         ImageFileCase{"DamagedPayload", kGood.substr(0, 500) + "?" + kGood.substr(501), ImageKind::Firmware, 0,
                       "is corrupted (checksum mismatch)"},

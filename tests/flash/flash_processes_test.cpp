@@ -2,7 +2,11 @@
 // process gets its COM map through its own environment; the tests wait for what the
 // processes say, never for a time.
 
+#include "crc32.h"
 #include "flash_store.h"
+#include "forgeries.h"
+#include "image_file.h"
+#include "key_file.h"
 #include "pseudo_terminal.h"
 #include "run_log.h"
 #include "simulated_vandrel.h"
@@ -18,6 +22,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <grp.h>
 #include <optional>
 #include <ostream>
@@ -155,7 +160,7 @@ TEST_F(FlashProcesses, AnUpdateWritesVerifiesAndBootsTheNewFirmwareAndIsLogged)
 {
     StartSimulator({"--unpaced"});
     EXPECT_EQ(Flash("VD4-NW.bin"), 0) << Printed();
-    EXPECT_NE(Printed().find("Update successful: the Vandrel4 Network now has firmware 1.06."), std::string::npos);
+    EXPECT_NE(Printed().find("Update successful: the Vandrel4 Network now runs firmware 1.06."), std::string::npos);
     EXPECT_NE(Printed().find("the image on the device matches"), std::string::npos);
     EXPECT_NE(Printed().find("100%"), std::string::npos);
     EXPECT_EQ(Bootable(), "1.06");
@@ -308,7 +313,7 @@ TEST_F(FlashProcesses, APortTheUserMayNotOpenNamesTheRemedy)
     ASSERT_NE(deviceGroup, nullptr);
     // The utility and its files where nobody may read them.
     ::chmod(dir.Path().c_str(), 0755);
-    for (const char* file : {"clRFU", "VD4-NW.bin", "coldload.bin", "pilot.bin"})
+    for (const char* file : {"clRFU", "maker-keys", "VD4-NW.bin", "coldload.bin", "pilot.bin"})
         std::filesystem::copy_file(bin + "/" + file, dir / file);
     environment["VDFLASH_COM_MAP"] = dir.Write("map.ini", "[Ports]\nCOM3=" + port.Path() + "\n");
     const std::string user = root ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
@@ -361,6 +366,12 @@ TEST_F(FlashProcesses, ARawBinaryWrappedForTheModelUpdatesTheDevice)
         return status;
     };
     EXPECT_EQ(wrap("--model VD4-NW --version 2.00 '" + rawFile + "' '" + (dir / "VD4-NW-2.00.bin") + "'"), 0) << said;
+    EXPECT_NE(said.find("unsigned (a Vandrel refuses it)"), std::string::npos) << said;
+    EXPECT_EQ(Flash(dir / "VD4-NW-2.00.bin"), 2) << Printed();
+    EXPECT_EQ(wrap("--model VD4-NW --version 2.00 --sign '" SIGNING_KEY "' '" + rawFile + "' '" + (dir / "VD4-NW-2.00.bin") +
+                   "'"),
+              0)
+        << said;
     EXPECT_EQ(Flash(dir / "VD4-NW-2.00.bin"), 0) << Printed();
     EXPECT_EQ(Bootable(), "2.00");
 
@@ -369,6 +380,131 @@ TEST_F(FlashProcesses, ARawBinaryWrappedForTheModelUpdatesTheDevice)
     EXPECT_NE(said.find("has 300000 bytes, more than the 262144 bytes that a Vandrel4 Network's flash may have"),
               std::string::npos)
         << said;
+}
+
+TEST_F(FlashProcesses, ForgedImagesAndLoadersAreRefusedBeforeThePortOpensNamingWhy)
+{
+    StartSimulator({"--unpaced"});
+    flash::KeyPair maker;
+    std::string error;
+    ASSERT_TRUE(flash::ReadPrivateKeyFile(SIGNING_KEY, maker, error)) << error;
+    for (const Forgery& forgery : Forgeries(maker)) {
+        const std::string file = dir.Write(std::string(forgery.name) + ".bin", flash::ImageFileBytes(forgery.image));
+        EXPECT_EQ(Flash(file), 2) << forgery.name << "\n" << Printed();
+        EXPECT_NE(Printed().find("clRFU: the firmware image " + file + " is not authentic: " + forgery.reason +
+                                 "; nothing was written"),
+                  std::string::npos)
+            << forgery.name << "\n" << Printed();
+        EXPECT_EQ(Printed().find("Port COM3"), std::string::npos) << forgery.name; // the port was never opened
+    }
+    flash::Image pilot;
+    ASSERT_TRUE(flash::LoadImageFile(bin + "/pilot.bin", flash::ImageKind::PilotLoader, pilot, error)) << error;
+    pilot.payload[7] ^= 1;
+    pilot.header.payloadCrc = flash::Crc32(pilot.payload.data(), pilot.payload.size());
+    const std::string forgedPilot = dir.Write("pilot.bin", flash::ImageFileBytes(pilot));
+    WatchedCommand flasher("cd '" + bin + "' && exec ./clRFU VD4-NW.bin -s 3:115200 -cl coldload.bin -pb " + forgedPilot,
+                           environment);
+    EXPECT_EQ(flasher.Finish(), 2);
+    EXPECT_NE(flasher.Printed().find("the pilot loader " + forgedPilot + " is not authentic: altered after signing"),
+              std::string::npos)
+        << flasher.Printed();
+    EXPECT_EQ(Bootable(), "1.00");
+}
+
+TEST_F(FlashProcesses, AnotherMakersImageNeedsItsKeyTrustedByBothClrfuAndTheDevice)
+{
+    const flash::Image image = SignedImage(flash::ImageKind::Firmware, 3, "3.00", std::string(5000, 'o'), OtherKey());
+    const std::string file = dir.Write("other.bin", flash::ImageFileBytes(image));
+    const std::string key = dir.Write("other.pub", flash::PublicKeyText(OtherKey().publicKey, "other"));
+    StartSimulator({"--unpaced"});
+    EXPECT_EQ(Flash(file), 2);
+    EXPECT_NE(Printed().find("is not authentic: signed by an unknown key; nothing was written"), std::string::npos) << Printed();
+    WatchedCommand trusting(FlashCommand(file, 115200, " --trust " + key), environment);
+    EXPECT_EQ(trusting.Finish(), 7) << trusting.Printed(); // the device does not trust it
+    EXPECT_NE(trusting.Printed().find("the device refuses " + file + ": not authentic: signed by an unknown key"),
+              std::string::npos)
+        << trusting.Printed();
+    simulator.reset();
+    std::filesystem::remove(dir / "link");
+    StartSimulator({"--unpaced", "--trust", key});
+    WatchedCommand both(FlashCommand(file, 115200, " --trust " + key), environment);
+    EXPECT_EQ(both.Finish(), 0) << both.Printed();
+    EXPECT_EQ(Bootable(), "3.00");
+}
+
+TEST_F(FlashProcesses, AClrfuWithoutTheMakersKeysTrustsNoImageAndSaysWhy)
+{
+    for (const char* file : {"clRFU", "VD4-NW.bin", "coldload.bin", "pilot.bin"})
+        std::filesystem::copy_file(bin + "/" + file, dir / file);
+    WatchedCommand flasher("cd '" + dir.String() + "' && exec ./clRFU VD4-NW.bin -s 3:115200 -cl coldload.bin -pb pilot.bin",
+                           environment);
+    EXPECT_EQ(flasher.Finish(), 2);
+    EXPECT_NE(flasher.Printed().find("clRFU: the firmware image VD4-NW.bin is not authentic: signed by an unknown key (clRFU "
+                                     "trusts no key: there is no maker-keys beside it); nothing was written"),
+              std::string::npos)
+        << flasher.Printed();
+}
+
+TEST_F(FlashProcesses, AFirmwareThatNeverStartsIsRevertedReportedWithStatusNineAndLogged)
+{
+    StartSimulator({"--unpaced", "--new-firmware-fails"});
+    EXPECT_EQ(Flash("VD4-NW.bin"), 9) << Printed();
+    EXPECT_NE(Printed().find("clRFU: firmware 1.06 did not start; the device went back to 1.00"), std::string::npos)
+        << Printed();
+    EXPECT_EQ(Bootable(), "1.00");
+    const auto runs = RunsIn(Log());
+    ASSERT_EQ(runs.size(), 1u) << Log();
+    EXPECT_EQ(runs[0][2], "Device: Vandrel4 Network, firmware 1.00 before, 1.00 after");
+    EXPECT_EQ(runs[0][3], "Result: exit status 9, firmware 1.06 did not start; the device went back to 1.00");
+    simulator->Stop();
+    EXPECT_NE(simulator->Log().find("the watchdog restarts the device\n"), std::string::npos) << simulator->Log();
+
+    simulator.reset(); // the same flash, a firmware that starts: updated again at once
+    std::filesystem::remove(dir / "link");
+    StartSimulator({"--unpaced"});
+    EXPECT_EQ(Flash("VD4-NW.bin"), 0) << Printed();
+    EXPECT_NE(Printed().find("Update successful: the Vandrel4 Network now runs firmware 1.06."), std::string::npos);
+    EXPECT_EQ(Bootable(), "1.06");
+}
+
+TEST_F(FlashProcesses, ANewKeyPairIsTheOwnersAloneSignsImagesAndIsNeverOverwritten)
+{
+    const auto wrap = [&](const std::string& words, std::string& said) {
+        WatchedCommand tool("exec '" VDFW_WRAP "' " + words, {});
+        const int status = tool.Finish();
+        said = tool.Printed();
+        return status;
+    };
+    std::string said;
+    ASSERT_EQ(wrap("--new-key '" + (dir / "acme") + "'", said), 0) << said;
+    struct stat secret {};
+    ASSERT_EQ(::stat((dir / "acme.key").c_str(), &secret), 0);
+    EXPECT_EQ(secret.st_mode & 0777, 0600u);
+    std::string key, pub;
+    sys::ReadWholeFile(dir / "acme.key", key);
+    sys::ReadWholeFile(dir / "acme.pub", pub);
+    EXPECT_EQ(wrap("--new-key '" + (dir / "acme") + "'", said), 1);
+    EXPECT_NE(said.find("acme.key is there already; a key file is never overwritten"), std::string::npos) << said;
+    std::string again;
+    sys::ReadWholeFile(dir / "acme.key", again);
+    EXPECT_EQ(again, key);
+
+    flash::KeyPair pair;
+    std::vector<std::string> trusted;
+    std::string error;
+    ASSERT_TRUE(flash::ParsePrivateKey(key, pair, error)) << error;
+    ASSERT_TRUE(flash::ParsePublicKeys(pub, trusted, error)) << error;
+    EXPECT_EQ(trusted, std::vector<std::string>{pair.publicKey});
+    const std::string raw = dir.Write("raw", std::string(3000, 'r'));
+    ASSERT_EQ(wrap("--model VD4-NW --version 4.00 --sign '" + (dir / "acme.key") + "' '" + raw + "' '" + (dir / "acme.bin") + "'",
+                   said),
+              0)
+        << said;
+    flash::Image image;
+    ASSERT_TRUE(flash::LoadImageFile(dir / "acme.bin", flash::ImageKind::Firmware, image, error)) << error;
+    flash::TrustedKeys keys;
+    keys.Add(pair.publicKey);
+    EXPECT_EQ(flash::CheckImage(keys, image), flash::Authenticity::Genuine);
 }
 
 // The manners of the three tools' command lines: --help and --version on standard output,
@@ -439,7 +575,21 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"WrapHelp", kWrap + "--help", 0, "Exit status:", ""},
         CommandCase{"WrapUnknownModel", kWrap + "--model VD9 --version 1 a b", 1, "",
                     "vdfw-wrap: no Vandrel model is called VD9; the models are VD3-Plus,"},
-        CommandCase{"WrapMissingValue", kWrap + "--model VD4-NW --version", 1, "", "vdfw-wrap: --version needs a value\n"}),
+        CommandCase{"WrapMissingValue", kWrap + "--model VD4-NW --version", 1, "", "vdfw-wrap: --version needs a value\n"},
+        CommandCase{"FlashHelpNamesStatusNine", "./clRFU --help", 0,
+                    "  9  the new firmware did not start; the device went back to its old firmware", ""},
+        CommandCase{"FlashTrustFileMissing",
+                    "./clRFU VD4-NW.bin -s 3:9600 -cl coldload.bin -pb pilot.bin --trust /nonexistent/other.pub", 2,
+                    "This run is logged in ",
+                    "clRFU: --trust: /nonexistent/other.pub cannot be read: No such file or directory; nothing was written\n"},
+        CommandCase{"FlashTrustFileNotAKey", "./clRFU VD4-NW.bin -s 3:9600 -cl coldload.bin -pb pilot.bin --trust VD4-NW.bin",
+                    2, "This run is logged in ", "clRFU: --trust: VD4-NW.bin line 1 is not a public key; nothing was written\n"},
+        CommandCase{"SimulatorTrustFileMissing", kSim + "--model VD4-NW --trust /nonexistent/other.pub", 1, "",
+                    "vandrel-sim: --trust: /nonexistent/other.pub cannot be read: No such file or directory\n"},
+        CommandCase{"WrapSignWithAPublicKey", kWrap + "--model VD4-NW --version 1 --sign maker-keys VD4-NW.bin /nonexistent/x",
+                    1, "", "vdfw-wrap: maker-keys is not a private key made by vdfw-wrap --new-key\n"},
+        CommandCase{"WrapNewKeyWithOthers", kWrap + "--new-key a --model VD4-NW", 1, "",
+                    "vdfw-wrap: --new-key comes alone: vdfw-wrap --new-key NAME\n"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

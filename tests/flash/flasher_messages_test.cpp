@@ -69,14 +69,14 @@ TEST_P(Identification, IsCheckedAndShownPrintable)
 
 std::string Ident(std::uint8_t model, std::uint32_t flashSize, const std::string& running)
 {
-    return EncodeIdent({model, Stage::Pilot, flashSize, "pilot", running});
+    return EncodeIdent({model, Stage::Pilot, flashSize, "pilot", running, BootState::Confirmed});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, Identification,
     ::testing::Values(
         IdentCase{"Short", Ident(3, 65536, "1.00").substr(0, 20), kNoDevice,
-                  "a device answers on this port, but not as a Vandrel does (an identification of 20 bytes, not 38)"},
+                  "a device answers on this port, but not as a Vandrel does (an identification of 20 bytes, not 39)"},
         IdentCase{"UnknownModel", Ident(9, 65536, "1.00"), kRefused,
                   "the device says it is model number 9, which this utility does not know; nothing was written"},
         IdentCase{"EscapesInItsVersion", Ident(4, 65536, "\x1B]0;pwned\x07\x1B[2J"), kRefused,

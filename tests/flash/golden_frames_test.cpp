@@ -25,10 +25,11 @@ struct GoldenFrame {
 void PrintTo(const GoldenFrame& golden, std::ostream* out) { *out << golden.name; }
 
 // Ident of a Vandrel4 Network (model 3) in its pilot (stage 2): 256 KiB of flash, pilot
-// 1.02, firmware 1.00.
+// 1.02, firmware 1.00 on trial (boot state 2).
 const std::string kIdentPayload = Bytes({0x03, 0x02, 0x00, 0x00, 0x04, 0x00, 0x31, 0x2E, 0x30, 0x32, 0x00, 0x00, 0x00,
                                          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x31, 0x2E, 0x30, 0x30,
-                                         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
+                                         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                         0x02});
 
 const GoldenFrame kFrames[] = {
     {"SyncWithoutPayload", {FrameType::Sync, 0x8000, ""},
@@ -44,7 +45,7 @@ const GoldenFrame kFrames[] = {
      Bytes({0x7E, 0x8F, 0x03, 0x80, 0x0C, 0x00, 0x3C, 0x2B, 0x01, 0x77, 0x72, 0x6F, 0x6E, 0x67, 0x20, 0x6D, 0x6F, 0x64,
             0x65, 0x6C, 0xA3, 0x33, 0x8B, 0x81})},
     {"Ident", {FrameType::Ident, 0x8000, kIdentPayload},
-     Bytes({0x7E, 0x81, 0x00, 0x80, 0x26, 0x00, 0x9B, 0xF6}) + kIdentPayload + Bytes({0x91, 0x53, 0x0B, 0xAC})},
+     Bytes({0x7E, 0x81, 0x00, 0x80, 0x27, 0x00, 0xDA, 0xC7}) + kIdentPayload + Bytes({0x5F, 0x36, 0x05, 0xCD})},
 };
 
 class GoldenFrames : public ::testing::TestWithParam<GoldenFrame> {};
@@ -79,7 +80,7 @@ TEST(GoldenFrames, AFrameWhoseLastByteIsWrongIsNoFrame)
 
 TEST(GoldenIdent, FieldsSitWhereTheDocumentPutsThem)
 {
-    const Ident ident {3, Stage::Pilot, 256 * 1024, "1.02", "1.00"};
+    const Ident ident {3, Stage::Pilot, 256 * 1024, "1.02", "1.00", BootState::OnTrial};
     EXPECT_EQ(EncodeIdent(ident), kIdentPayload);
     Ident read {};
     ASSERT_TRUE(DecodeIdent(kIdentPayload, read));
@@ -88,6 +89,7 @@ TEST(GoldenIdent, FieldsSitWhereTheDocumentPutsThem)
     EXPECT_EQ(read.flashSize, 256u * 1024u);
     EXPECT_EQ(read.loaderVersion, "1.02");
     EXPECT_EQ(read.runningVersion, "1.00");
+    EXPECT_EQ(read.bootState, BootState::OnTrial);
 }
 
 } // namespace

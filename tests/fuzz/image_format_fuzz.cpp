@@ -15,10 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     flash::Image image;
     std::string error;
     if (flash::DecodeImage(bytes, image, error)) {
-        if (!error.empty() || image.payload.size() != image.header.length || bytes.size() != flash::kImageHeaderSize + image.header.length)
+        if (!error.empty() || image.payload.size() != image.header.length || image.signature.size() > flash::kSignatureBlockSize ||
+            bytes.size() != flash::kImageHeaderSize + image.header.length + image.signature.size())
             std::abort();
         flash::Image again;
-        if (!flash::DecodeImage(flash::EncodeHeader(image.header) + image.payload, again, error) ||
+        if (!flash::DecodeImage(flash::EncodeHeader(image.header) + image.payload + image.signature, again, error) ||
+            again.signature != image.signature ||
             again.header.version != image.header.version || again.header.kind != image.header.kind ||
             again.header.model != image.header.model || again.payload != image.payload)
             std::abort();

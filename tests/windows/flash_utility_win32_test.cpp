@@ -5,6 +5,7 @@
 // user's local data.
 
 #include "program_under_test.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,56 @@ TEST(FlashUtility, AFaultEndsWithTheNewImageOrTheOldOneBootable)
     EXPECT_TRUE(Says(second, first.exitCode == 0 ? "running firmware 1.06" : "running firmware 1.00"))
         << first.exitCode << "\n" << first.output << "\n" << second.output;
     EXPECT_EQ(second.exitCode, 0) << second.output;
-    EXPECT_TRUE(Says(second, "Update successful: the Vandrel4 Network now has firmware 1.06.")) << second.output;
+    EXPECT_TRUE(Says(second, "Update successful: the Vandrel4 Network now runs firmware 1.06.")) << second.output;
+}
+
+// The simulator's new firmware never confirms itself (--new-firmware-fails).
+TEST(FlashUtility, AFirmwareThatNeverStartsLeavesTheOldOneWithStatusNineLogged)
+{
+    const Ran run = Flash("VD4-NW.bin");
+    EXPECT_EQ(run.exitCode, 9) << run.output;
+    EXPECT_TRUE(Says(run, "clRFU: firmware 1.06 did not start; the device went back to 1.00")) << run.output;
+    std::string rest;
+    const std::vector<std::string> records = Records(rest);
+    ASSERT_FALSE(records.empty());
+    EXPECT_NE(records.back().find("\nDevice: Vandrel4 Network, firmware 1.00 before, 1.00 after\n"), std::string::npos)
+        << records.back();
+    EXPECT_NE(records.back().find("\nResult: exit status 9, firmware 1.06 did not start; the device went back to 1.00\n"),
+              std::string::npos)
+        << records.back();
+    // What the simulator did: the new firmware hung, the watchdog restarted it, and it went back.
+    const char* simulatorLog = std::getenv("VANDREL_SIM_LOG");
+    ASSERT_NE(simulatorLog, nullptr);
+    const std::string said = ReadFile(WinePath(simulatorLog));
+    for (const char* step : {"firmware 1.06 hangs at start\n", "the watchdog restarts the device\n",
+                             "firmware 1.06 never confirmed itself: Vandrel4 Network goes back to the image before\n"})
+        EXPECT_NE(said.find(step), std::string::npos) << said;
+    EXPECT_TRUE(Says(Flash("VD4-NW.bin"), "running firmware 1.00")); // and it can be updated again at once
+}
+
+// Images changed after signing, written beside the real ones: refused before the port opens.
+TEST(FlashUtility, ForgedImagesAreRefusedNamingWhyAndNothingIsSent)
+{
+    const std::string image = ReadFile(WinePath(VDFLASH_PROGRAM_DIR) + "\\bin\\VD4-NW.bin");
+    ASSERT_GT(image.size(), 80u);
+    TempDir dir;
+    std::string altered = image, unknownKey = image;
+    altered.back() ^= 1;                   // a byte of the signature
+    unknownKey[image.size() - 80 + 8] ^= 1; // a byte of the key id
+    const struct {
+        std::string bytes;
+        const char* reason;
+    } forgeries[] = {{altered, "altered after signing"},
+                     {unknownKey, "signed by an unknown key"},
+                     {image.substr(0, image.size() - 80), "not signed by the maker"}};
+    for (const auto& forgery : forgeries) {
+        const std::string file = dir.Write("forged.bin", forgery.bytes);
+        const Ran run = Flash(("\"" + file + "\"").c_str());
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_TRUE(Says(run, std::string("is not authentic: ") + forgery.reason + "; nothing was written")) << run.output;
+        EXPECT_FALSE(Says(run, "Port COM3")) << run.output;
+    }
+    EXPECT_TRUE(Says(Flash("VD4-NW.bin"), "running firmware 1.00"));
 }
 
 TEST(FlashUtility, FirmwareForAnotherModelIsRefusedAndNothingIsWritten)
