@@ -3,6 +3,7 @@
 //   probe_ports [ROUNDS]
 
 #include "framework/fixed_com_ports.h"
+#include "system/pseudo_terminal.h"
 #include "system/unique_fd.h"
 
 #include <algorithm>
@@ -45,11 +46,9 @@ int main(int argc, char** argv)
         pty << "[Ports]\n";
         missing << "[Ports]\n";
         for (int port = 1; port <= 10; ++port) {
-            sys::UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-            ::grantpt(master.Get());
-            ::unlockpt(master.Get());
-            pty << "COM" << port << "=" << ::ptsname(master.Get()) << "\n";
-            masters.push_back(std::move(master));
+            sys::PseudoTerminal terminal = sys::OpenPseudoTerminal();
+            pty << "COM" << port << "=" << terminal.slavePath << "\n";
+            masters.push_back(std::move(terminal.master));
             missing << "COM" << port << "=/dev/ttyUSB9" << port << "\n";
         }
     }

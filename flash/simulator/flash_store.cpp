@@ -4,46 +4,17 @@
 #include "crc32.h"
 
 #include <algorithm>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace flash {
 
 namespace {
 
-constexpr off_t kRecordSize = 2048;
-constexpr off_t kSlotsStart = 4096;
+constexpr std::uint64_t kRecordSize = 2048;
+constexpr std::uint64_t kSlotsStart = 4096;
 // "VDBR": the record before trial boots, always of a confirmed image; "VDB2" carries the
 // trial state after the slot.
 const char kOldRecordMagic[] = "VDBR";
 const char kRecordMagic[] = "VDB2";
-
-bool WriteAt(int fd, const std::string& bytes, off_t at)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
-        if (put <= 0)
-            return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-std::string ReadAt(int fd, std::size_t size, off_t at)
-{
-    std::string bytes(size, '\0');
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd, bytes.data() + done, size - done, at + static_cast<off_t>(done));
-        if (got <= 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    bytes.resize(done);
-    return bytes;
-}
 
 } // namespace
 
@@ -59,17 +30,16 @@ std::optional<FlashStore> FlashStore::Open(const std::string& path, std::uint8_t
 {
     FlashStore store;
     store.m_flashSize = flashSize;
-    store.m_fd = sys::UniqueFd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-    if (!store.m_fd.IsOpen()) {
+    std::optional<FlashFile> file = FlashFile::Open(path);
+    if (!file) {
         error = "cannot open the flash file " + path;
         return std::nullopt;
     }
-    struct stat info {};
-    ::fstat(store.m_fd.Get(), &info);
-    if (info.st_size > kSlotsStart && (info.st_size - kSlotsStart) % 2 == 0)
-        store.m_flashSize = static_cast<std::uint32_t>((info.st_size - kSlotsStart) / 2);
-    const off_t size = kSlotsStart + 2 * static_cast<off_t>(store.m_flashSize);
-    if (info.st_size < size && ::ftruncate(store.m_fd.Get(), size) != 0) {
+    store.m_file = std::move(*file);
+    const std::uint64_t had = store.m_file.Size();
+    if (had > kSlotsStart && (had - kSlotsStart) % 2 == 0)
+        store.m_flashSize = static_cast<std::uint32_t>((had - kSlotsStart) / 2);
+    if (!store.m_file.Extend(kSlotsStart + 2 * static_cast<std::uint64_t>(store.m_flashSize))) {
         error = "cannot size the flash file " + path;
         return std::nullopt;
     }
@@ -77,7 +47,7 @@ std::optional<FlashStore> FlashStore::Open(const std::string& path, std::uint8_t
         const std::string payload = FactoryPayload(model, factoryVersion);
         const ImageHeader header{ImageKind::Firmware, model, factoryVersion, static_cast<std::uint32_t>(payload.size()),
                                  Crc32(payload.data(), payload.size())};
-        if (!WriteAt(store.m_fd.Get(), payload, kSlotsStart) || !store.WriteRecord(0, {1, 0, header})) {
+        if (!store.m_file.WriteAt(payload, kSlotsStart) || !store.WriteRecord(0, {1, 0, header})) {
             error = "cannot write the factory image";
             return std::nullopt;
         }
@@ -88,7 +58,7 @@ std::optional<FlashStore> FlashStore::Open(const std::string& path, std::uint8_t
 
 std::optional<FlashStore::Record> FlashStore::ReadRecord(int copy) const
 {
-    std::string bytes = ReadAt(m_fd.Get(), 4 + 4 + 1 + 1 + kImageHeaderSize + 4, copy * kRecordSize);
+    std::string bytes = m_file.ReadAt(4 + 4 + 1 + 1 + kImageHeaderSize + 4, static_cast<std::uint64_t>(copy) * kRecordSize);
     const bool old = bytes.compare(0, 4, kOldRecordMagic) == 0;
     if (old)
         bytes.resize(bytes.size() - 1);
@@ -111,7 +81,7 @@ bool FlashStore::WriteRecord(int copy, const Record& record)
     bytes += static_cast<char>(record.state);
     bytes += EncodeHeader(record.header);
     PutU32(bytes, Crc32(bytes.data(), bytes.size()));
-    return WriteAt(m_fd.Get(), bytes, copy * kRecordSize) && ::fsync(m_fd.Get()) == 0;
+    return m_file.WriteAt(bytes, static_cast<std::uint64_t>(copy) * kRecordSize) && m_file.Sync();
 }
 
 std::optional<FlashStore::Record> FlashStore::Best(int* copy, bool givenUp) const
@@ -165,12 +135,12 @@ bool FlashStore::WriteStaging(std::uint32_t offset, const std::string& bytes)
 {
     if (static_cast<std::uint64_t>(offset) + bytes.size() > m_flashSize)
         return false;
-    return WriteAt(m_fd.Get(), bytes, kSlotsStart + m_stagingSlot * static_cast<off_t>(m_flashSize) + offset);
+    return m_file.WriteAt(bytes, kSlotsStart + static_cast<std::uint64_t>(m_stagingSlot) * m_flashSize + offset);
 }
 
 std::string FlashStore::ReadSlot(int slot, std::uint32_t length) const
 {
-    return ReadAt(m_fd.Get(), std::min(length, m_flashSize), kSlotsStart + slot * static_cast<off_t>(m_flashSize));
+    return m_file.ReadAt(std::min(length, m_flashSize), kSlotsStart + static_cast<std::uint64_t>(slot) * m_flashSize);
 }
 
 bool FlashStore::Commit(const ImageHeader& header)
@@ -181,7 +151,7 @@ bool FlashStore::Commit(const ImageHeader& header)
     const std::string payload = ReadSlot(staging, header.length);
     if (payload.size() != header.length || Crc32(payload.data(), payload.size()) != header.payloadCrc)
         return false;
-    if (::fsync(m_fd.Get()) != 0) // the image itself first, then the record that names it
+    if (!m_file.Sync()) // the image itself first, then the record that names it
         return false;
     if (!WriteRecord(best ? 1 - copy : 0, {best ? best->count + 1 : 1, staging, header, TrialState::Committed}))
         return false;

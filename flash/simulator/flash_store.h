@@ -14,7 +14,7 @@
 // device goes back to that one if it does not.
 
 #include "image_format.h"
-#include "system/unique_fd.h"
+#include "flash_file.h"
 
 #include <cstdint>
 #include <optional>
@@ -70,7 +70,7 @@ private:
     // The best record that boots; with givenUp, the best given-up one.
     std::optional<Record> Best(int* copy, bool givenUp = false) const;
 
-    sys::UniqueFd m_fd;
+    FlashFile m_file;
     std::uint32_t m_flashSize = 0;
     int m_stagingSlot = 0;
 };

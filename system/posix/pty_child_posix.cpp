@@ -1,5 +1,7 @@
 #include "system/pty_child.h"
 
+#include "system/pseudo_terminal.h"
+
 #include "process_start.h"
 
 #include <cerrno>
@@ -33,15 +35,14 @@ PtyChild PtyChild::Start(const std::string& program, const std::vector<std::stri
 {
     PtyChild child;
     error = 0;
-    child.m_master = UniqueFd(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (child.m_master.IsOpen())
-        ::fcntl(child.m_master.Get(), F_SETFL, O_NONBLOCK);
-    char slaveName[128] = {};
-    if (!child.m_master.IsOpen() || ::grantpt(child.m_master.Get()) != 0 || ::unlockpt(child.m_master.Get()) != 0 ||
-        ::ptsname_r(child.m_master.Get(), slaveName, sizeof slaveName) != 0) {
-        error = errno;
+    PseudoTerminal terminal = OpenPseudoTerminal();
+    if (terminal.error != 0) {
+        error = terminal.error;
         return {};
     }
+    child.m_master = std::move(terminal.master);
+    ::fcntl(child.m_master.Get(), F_SETFL, O_NONBLOCK);
+    const std::string& slaveName = terminal.slavePath;
     const winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
     ::ioctl(child.m_master.Get(), TIOCSWINSZ, &size);
 
@@ -65,7 +66,7 @@ PtyChild PtyChild::Start(const std::string& program, const std::vector<std::stri
     }
     if (pid == 0) {
         ::setsid();
-        const int slave = ::open(slaveName, O_RDWR);
+        const int slave = ::open(slaveName.c_str(), O_RDWR);
         if (slave >= 0) {
             ::ioctl(slave, TIOCSCTTY, 0);
             // What the terminal shows is only what the program writes: keys typed while it

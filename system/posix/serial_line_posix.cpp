@@ -1,5 +1,6 @@
 #include "system/serial_line.h"
 
+#include "system/line_rates.h"
 #include "system/serial_port_probe.h"
 
 #include <cerrno>
@@ -14,22 +15,6 @@
 namespace sys {
 
 namespace {
-
-speed_t SpeedFor(int baud)
-{
-    switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    default: return B0;
-    }
-}
 
 // The lock file of a claim, with this process's id; removed again unless the claim keeps it.
 class LockFile {
@@ -116,7 +101,7 @@ const char* OpenFailureText(int error)
 
 } // namespace
 
-bool SerialLine::IsSupportedRate(int baud) { return SpeedFor(baud) != B0; }
+bool SerialLine::IsSupportedRate(int baud) { return SpeedOfRate(baud) != B0; }
 
 SerialLine::SerialLine(UniqueFd fd, const termios& saved, std::string lockFile)
     : m_fd(std::move(fd)), m_saved(saved), m_lockFile(std::move(lockFile))
@@ -189,8 +174,8 @@ SerialLine SerialLine::ClaimProbed(const std::string& device, int baud, std::str
     raw.c_cflag |= CS8 | CLOCAL | CREAD;
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    ::cfsetispeed(&raw, SpeedFor(baud));
-    ::cfsetospeed(&raw, SpeedFor(baud));
+    ::cfsetispeed(&raw, SpeedOfRate(baud));
+    ::cfsetospeed(&raw, SpeedOfRate(baud));
     if (::tcsetattr(fd.Get(), TCSANOW, &raw) != 0) {
         ::tcsetattr(fd.Get(), TCSANOW, &saved); // a partly taken change
         error = "does not take the line settings";

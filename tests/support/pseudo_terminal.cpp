@@ -1,19 +1,19 @@
 #include "pseudo_terminal.h"
 
+#include "system/pseudo_terminal.h"
+
 #include <fcntl.h>
 #include <stdexcept>
-#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 
-PseudoTerminal::PseudoTerminal() : m_master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC))
+PseudoTerminal::PseudoTerminal()
 {
-    if (!m_master.IsOpen() || ::grantpt(m_master.Get()) != 0 || ::unlockpt(m_master.Get()) != 0)
+    sys::PseudoTerminal terminal = sys::OpenPseudoTerminal();
+    if (terminal.error != 0)
         throw std::runtime_error("no pseudo-terminal");
-    char name[128] = {};
-    if (::ptsname_r(m_master.Get(), name, sizeof name) != 0)
-        throw std::runtime_error("no pseudo-terminal name");
-    m_slavePath = name;
+    m_master = std::move(terminal.master);
+    m_slavePath = terminal.slavePath;
 }
 
 DeviceHolder::DeviceHolder(const std::string& path, How how)

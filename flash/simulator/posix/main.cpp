@@ -7,6 +7,8 @@
 #include "key_file.h"
 #include "rom_key.h"
 #include "simulator_options.h"
+#include "system/line_rates.h"
+#include "system/pseudo_terminal.h"
 #include "system/unique_fd.h"
 
 #include <chrono>
@@ -20,7 +22,6 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <stdlib.h>
 #include <string>
 #include <termios.h>
 #include <thread>
@@ -38,19 +39,7 @@ void Stop(int) { g_stop = 1; }
 int BitsPerSecond(int fd)
 {
     termios line {};
-    if (::tcgetattr(fd, &line) != 0)
-        return 115200;
-    switch (::cfgetispeed(&line)) {
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B230400: return 230400;
-    default: return 115200;
-    }
+    return ::tcgetattr(fd, &line) == 0 ? sys::RateOfSpeed(::cfgetispeed(&line), 115200) : 115200;
 }
 
 // A real port leaves exclusive mode when its last user closes it; a pseudo-terminal whose
@@ -111,15 +100,15 @@ int main(int argc, char** argv)
         return kCannotStart;
     }
 
-    sys::UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-    char slaveName[128] = {};
-    if (!master.IsOpen() || ::grantpt(master.Get()) != 0 || ::unlockpt(master.Get()) != 0 ||
-        ::ptsname_r(master.Get(), slaveName, sizeof slaveName) != 0) {
+    sys::PseudoTerminal terminal = sys::OpenPseudoTerminal();
+    if (terminal.error != 0) {
         std::cerr << "vandrel-sim: no pseudo-terminal\n";
         return kCannotStart;
     }
+    const sys::UniqueFd master = std::move(terminal.master);
+    const std::string& slaveName = terminal.slavePath;
     // Kept open so that the line stays up between hosts, and to read the rate they set.
-    sys::UniqueFd keeper(::open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC));
+    sys::UniqueFd keeper(::open(slaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
     termios raw {};
     ::tcgetattr(keeper.Get(), &raw);
     ::cfmakeraw(&raw);
