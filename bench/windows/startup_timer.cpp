@@ -4,7 +4,7 @@
 // start of a pair finds more of Wine warm than the first does.
 //   startup_timer RUNS VDFLASH_EXE MINIMAL_EXE
 
-#include <windows.h>
+#include "system/win32_owner.h"
 
 #include <algorithm>
 #include <chrono>
@@ -53,14 +53,13 @@ double TimeOneStart(const std::string& program)
         std::fprintf(stderr, "cannot start %s\n", program.c_str());
         std::exit(1);
     }
+    const sys::UniqueHandle processHandle(process.hProcess), thread(process.hThread);
     HWND dialog = nullptr;
     while (!(dialog = DialogOf(process.dwProcessId)))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(process.hThread);
+    ::WaitForSingleObject(processHandle.Get(), INFINITE);
     return milliseconds;
 }
 

@@ -3,6 +3,7 @@
 // a process of its own and driven from this one as a user would: by its windows.
 
 #include "dialog_keys.h"
+#include "system/win32_owner.h"
 #include "temp_dir.h"
 
 #include <windows.h>
@@ -71,11 +72,9 @@ public:
     StartedProgram() = default;
     ~StartedProgram()
     {
-        if (m_process.hProcess) {
-            ::TerminateProcess(m_process.hProcess, 1);
-            ::WaitForSingleObject(m_process.hProcess, INFINITE);
-            ::CloseHandle(m_process.hProcess);
-            ::CloseHandle(m_process.hThread);
+        if (m_processHandle.IsSet()) {
+            ::TerminateProcess(m_processHandle.Get(), 1);
+            ::WaitForSingleObject(m_processHandle.Get(), INFINITE);
         }
     }
     StartedProgram(const StartedProgram&) = delete;
@@ -87,14 +86,20 @@ public:
         commandLine.append(executable).push_back('"');
         STARTUPINFOA startup {};
         startup.cb = sizeof startup;
-        return ::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
-                                &startup, &m_process) != FALSE;
+        PROCESS_INFORMATION process {};
+        if (!::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                              &startup, &process))
+            return false;
+        m_processHandle = sys::UniqueHandle(process.hProcess);
+        m_thread = sys::UniqueHandle(process.hThread);
+        return true;
     }
     // True when the program has ended by itself.
-    bool Ended() const { return ::WaitForSingleObject(m_process.hProcess, 0) == WAIT_OBJECT_0; }
+    bool Ended() const { return ::WaitForSingleObject(m_processHandle.Get(), 0) == WAIT_OBJECT_0; }
 
 private:
-    PROCESS_INFORMATION m_process {};
+    sys::UniqueHandle m_thread;
+    sys::UniqueHandle m_processHandle;
 };
 
 // The built program folder, copied for one test, with a flash utility of the test's own.
@@ -181,31 +186,29 @@ inline Ran RunCapturing(std::string commandLine, const char* directory = nullptr
 {
     Ran ran;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+    sys::UniqueHandle readEnd, writeEnd;
+    if (!::CreatePipe(readEnd.Receive(), writeEnd.Receive(), &inherit, 0))
         return ran;
-    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOA startup {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
+    startup.hStdOutput = writeEnd.Get();
+    startup.hStdError = writeEnd.Get();
     PROCESS_INFORMATION process {};
     const BOOL started = ::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                                           directory, &startup, &process);
-    ::CloseHandle(writeEnd);
+    const sys::UniqueHandle processHandle(started ? process.hProcess : nullptr), thread(started ? process.hThread : nullptr);
+    writeEnd.Reset(); // the pipe ends once the program's own copy of this end closes
     char buffer[512];
     DWORD got = 0;
-    while (started && ::ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    while (started && ::ReadFile(readEnd.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
         ran.output.append(buffer, got);
-    ::CloseHandle(readEnd);
     if (started) {
-        ::WaitForSingleObject(process.hProcess, INFINITE);
+        ::WaitForSingleObject(processHandle.Get(), INFINITE);
         DWORD code = 0;
-        ::GetExitCodeProcess(process.hProcess, &code);
+        ::GetExitCodeProcess(processHandle.Get(), &code);
         ran.exitCode = static_cast<long>(code);
-        ::CloseHandle(process.hProcess);
-        ::CloseHandle(process.hThread);
     }
     return ran;
 }

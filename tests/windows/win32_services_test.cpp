@@ -12,6 +12,7 @@
 #include "system/files.h"
 #include "system/record_log.h"
 #include "system/serial_probe.h"
+#include "system/win32_owner.h"
 #include "temp_dir.h"
 #include "win32_test_app.h"
 
@@ -56,10 +57,12 @@ TEST(SerialProbe, AnOpenThatSharesNothingFailsWhileAnotherProgramHoldsTheDevice)
     TempDir dir;
     const std::string device = dir.Write("device", "");
     EXPECT_EQ(sys::ProbeSerialDevice(device), sys::PortState::Available);
-    HANDLE holder = ::CreateFileA(device.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(sys::ProbeSerialDevice(device), sys::PortState::Busy);
-    ::CloseHandle(holder);
+    {
+        const sys::UniqueHandle holder(
+            ::CreateFileA(device.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(holder.IsSet());
+        EXPECT_EQ(sys::ProbeSerialDevice(device), sys::PortState::Busy);
+    }
     EXPECT_EQ(sys::ProbeSerialDevice(dir / "missing"), sys::PortState::Missing);
 }
 
@@ -259,12 +262,11 @@ TEST_F(CommandInterpreter, AWrittenScriptIsHeldAgainstOtherWritersUntilItIsRemov
     }
     CFile second;
     EXPECT_FALSE(second.Open(script.c_str(), kScriptMode));
-    HANDLE writer = ::CreateFileA(script.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    const sys::UniqueHandle writer(::CreateFileA(script.c_str(), GENERIC_WRITE,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    EXPECT_FALSE(writer.IsSet());
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-    if (writer != INVALID_HANDLE_VALUE)
-        ::CloseHandle(writer);
 
     unsigned error = 0;
     std::unique_ptr<CProcess> process = MakeCommandInterpreterRunner()->StartScript("VDFlash.bat", error);
