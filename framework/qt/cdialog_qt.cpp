@@ -11,14 +11,13 @@ CDialog::~CDialog() = default;
 
 bool CDialog::CreateHost(CWnd* owner, bool modal)
 {
-    const CWinApp* app = AfxGetApp();
-    const DialogTemplate* dialogTemplate = app ? app->Resources().FindDialog(m_nIDTemplate) : nullptr;
+    const DialogTemplate* dialogTemplate = FindTemplate();
     if (!dialogTemplate)
         return false;
-    if (!owner && app->m_pMainWnd != this)
-        owner = app->m_pMainWnd;
+    owner = OwnerOr(owner);
     QWidget* ownerWidget = owner && owner->GetSafeHwnd() ? owner->GetSafeHwnd()->widget.data() : nullptr;
-    m_host = std::make_unique<backend::DialogHost>(*this, *dialogTemplate, app->Resources(), ownerWidget, modal);
+    m_host = std::make_unique<backend::DialogHost>(*this, *dialogTemplate, AfxGetApp()->Resources(), ownerWidget,
+                                                   modal);
     m_hWnd = &m_host->Native();
     m_nModalResult = -1;
     if (AfxCallWndProc(*this, WM_INITDIALOG, 0, 0) != 0)
@@ -37,9 +36,9 @@ int CDialog::DoModal()
     return m_nModalResult;
 }
 
-void CDialog::EndDialog(int result)
+// The end code is the dialog's own: the widget only hides and leaves its loop.
+void CDialog::EndHost(int)
 {
-    m_nModalResult = result;
     if (m_host)
         m_host->End();
 }

@@ -2,7 +2,6 @@
 
 #include "dialog_host.h"
 #include "framework/cdialog.h"
-#include "framework/cwinapp.h"
 
 CDialog::CDialog(int templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
 
@@ -10,21 +9,14 @@ CDialog::~CDialog() = default;
 
 namespace {
 
-// A dialog without an owner of its own is owned by the application's main window.
-HWND OwnerFor(const CDialog& dialog, CWnd* owner)
-{
-    const CWinApp* app = AfxGetApp();
-    if (!owner && app && app->m_pMainWnd != &dialog)
-        owner = app->m_pMainWnd;
-    return owner && owner->GetSafeHwnd() ? owner->GetSafeHwnd()->hwnd : nullptr;
-}
+// The owner's window; none for no owner, or one without a window yet.
+HWND NativeOf(const CWnd* owner) { return owner && owner->GetSafeHwnd() ? owner->GetSafeHwnd()->hwnd : nullptr; }
 
 } // namespace
 
 bool CDialog::CreateHost(CWnd*, bool)
 {
-    const CWinApp* app = AfxGetApp();
-    const DialogTemplate* dialogTemplate = app ? app->Resources().FindDialog(m_nIDTemplate) : nullptr;
+    const DialogTemplate* dialogTemplate = FindTemplate();
     if (!dialogTemplate)
         return false;
     m_host = std::make_unique<backend::DialogHost>(*this, *dialogTemplate);
@@ -37,7 +29,7 @@ bool CDialog::Create(CWnd* parent)
 {
     if (!CreateHost(nullptr, false))
         return false;
-    if (!m_host->CreateModeless(OwnerFor(*this, parent ? parent : m_pParentWnd))) {
+    if (!m_host->CreateModeless(NativeOf(OwnerOr(parent ? parent : m_pParentWnd)))) {
         DestroyWindow();
         return false;
     }
@@ -48,15 +40,14 @@ int CDialog::DoModal()
 {
     if (!CreateHost(nullptr, true))
         return -1;
-    const INT_PTR result = m_host->RunModal(OwnerFor(*this, m_pParentWnd));
+    const INT_PTR result = m_host->RunModal(NativeOf(OwnerOr(m_pParentWnd)));
     DestroyWindow();
     m_nModalResult = static_cast<int>(result);
     return m_nModalResult;
 }
 
-void CDialog::EndDialog(int result)
+void CDialog::EndHost(int result)
 {
-    m_nModalResult = result;
     if (m_host)
         m_host->End(result);
 }

@@ -9,6 +9,7 @@
 #include "temp_dir.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
 struct TestApp {
@@ -17,9 +18,11 @@ struct TestApp {
     std::shared_ptr<RecordingScriptRunner::Log> scripts = std::make_shared<RecordingScriptRunner::Log>();
     CUpdaterApp app;
 
-    TestApp()
+    // The ports that MapPorts maps, or ports that stand in for them.
+    explicit TestApp(std::unique_ptr<ComPorts> ports = nullptr)
         : app({root / "program/VDFlash", root / "config", {}},
-              {std::make_unique<RecordingMessageBoxes>(boxes), MakeFixedComPorts(root / "comports.ini"),
+              {std::make_unique<RecordingMessageBoxes>(boxes),
+               ports ? std::move(ports) : MakeFixedComPorts(root / "comports.ini"),
                std::make_unique<RecordingScriptRunner>(scripts)})
     {
         app.SetRegistryKey(kCompanyKey);

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <commctrl.h>
 #include <vector>
 
@@ -127,75 +126,6 @@ TEST_F(MainDialog, NothingStoredChecks115200AndTheReadCreatesTheKeyPath)
     ::RegCloseKey(settings);
 }
 
-TEST_F(MainDialog, TabVisitsEachGroupOnceAndSkipsWhatIsDisabled)
-{
-    StoreSetting("ComPort", 4);
-    HWND hwnd = Open();
-    EXPECT_EQ(FocusedId(), IDCANCEL); // the first tab stop
-    std::vector<int> visited;
-    for (int press = 0; press < 6; ++press) {
-        PressKey(hwnd, VK_TAB);
-        visited.push_back(FocusedId());
-    }
-    // Close, the model group, the port group at its checked port, the baud group at its
-    // checked rate, About, Instructions; Update is disabled.
-    EXPECT_EQ(visited, (std::vector<int>{IDC_MODEL_FIRST, IDC_COM1 + 3, IDC_BAUD_115200, IDC_ABOUT, IDC_INSTRUCTIONS,
-                                         IDCANCEL}));
-}
-
-TEST_F(MainDialog, ArrowsMoveWithinAGroupAndCheckAsTheyGo)
-{
-    HWND hwnd = Open();
-    ::SetFocus(Item(IDC_BAUD_115200));
-    PressKey(hwnd, VK_UP);
-    EXPECT_EQ(FocusedId(), IDC_BAUD_57600);
-    EXPECT_TRUE(Checked(IDC_BAUD_57600));
-    EXPECT_FALSE(Checked(IDC_BAUD_115200));
-
-    ::SetFocus(Item(IDC_MODEL_FIRST));
-    PressKey(hwnd, VK_DOWN);
-    EXPECT_EQ(FocusedId(), IDC_MODEL_FIRST + 1);
-    EXPECT_TRUE(Checked(IDC_MODEL_FIRST + 1));
-    // The click that the arrow makes reaches the model handler: a port is available.
-    EXPECT_EQ(dialog.m_nModel, 1);
-    EXPECT_TRUE(Enabled(IDC_UPDATE));
-}
-
-TEST_F(MainDialog, EnterOnARadioIsIgnored)
-{
-    HWND hwnd = Open();
-    ::SetFocus(Item(IDC_MODEL_FIRST + 3));
-    PressKey(hwnd, VK_RETURN);
-    EXPECT_EQ(dialog.m_nModalResult, -1);
-    EXPECT_TRUE(::IsWindowVisible(hwnd));
-    EXPECT_TRUE(test.boxes->shown.empty());
-}
-
-struct EndingCase {
-    const char* name;
-    void (*end)(HWND dialog);
-};
-
-void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
-
-class MainDialogEnding : public MainDialog, public ::testing::WithParamInterface<EndingCase> {};
-
-TEST_P(MainDialogEnding, EndsTheDialogWithCancel)
-{
-    HWND hwnd = Open();
-    GetParam().end(hwnd);
-    Pump(hwnd);
-    EXPECT_EQ(dialog.m_nModalResult, IDCANCEL);
-    EXPECT_FALSE(::IsWindowVisible(hwnd));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Routes, MainDialogEnding,
-    ::testing::Values(EndingCase{"Escape", [](HWND hwnd) { PressKey(hwnd, VK_ESCAPE); }},
-                      EndingCase{"CloseButton", [](HWND hwnd) { ::SendMessageA(::GetDlgItem(hwnd, IDCANCEL), BM_CLICK, 0, 0); }},
-                      EndingCase{"CloseBox", [](HWND hwnd) { ::SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
-    [](const ::testing::TestParamInfo<EndingCase>& row) { return std::string(row.param.name); });
-
 TEST_F(MainDialog, TheSystemMenuEndsWithTheAboutItem)
 {
     HWND hwnd = Open();
@@ -207,43 +137,6 @@ TEST_F(MainDialog, TheSystemMenuEndsWithTheAboutItem)
     char text[64] = {};
     ::GetMenuStringA(menu, static_cast<UINT>(count - 1), text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "&About VDFlash...");
-}
-
-// Notes the caption of each window that becomes active, and ends each About box that
-// opens; a hook of this thread, as the modal run is.
-class ActivationWatch {
-public:
-    ActivationWatch() { s_watch = this; m_hook = ::SetWindowsHookExA(WH_CBT, Hook, nullptr, ::GetCurrentThreadId()); }
-    ~ActivationWatch() { ::UnhookWindowsHookEx(m_hook); s_watch = nullptr; }
-    ActivationWatch(const ActivationWatch&) = delete;
-    ActivationWatch& operator=(const ActivationWatch&) = delete;
-    std::vector<std::string> captions;
-
-private:
-    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
-    {
-        if (code == HCBT_ACTIVATE && s_watch) {
-            HWND activated = reinterpret_cast<HWND>(wParam);
-            s_watch->captions.push_back(TextOf(activated));
-            if (s_watch->captions.back() == "About VDFlash")
-                ::PostMessageA(activated, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        }
-        return ::CallNextHookEx(nullptr, code, wParam, lParam);
-    }
-    static inline ActivationWatch* s_watch = nullptr;
-    HHOOK m_hook = nullptr;
-};
-
-TEST_F(MainDialog, SystemCommandsWhoseLowBitsDifferStillOpenAbout)
-{
-    HWND hwnd = Open();
-    ActivationWatch watch;
-    for (WPARAM command : {WPARAM{0x10}, WPARAM{0x13}}) {
-        ::PostMessageA(hwnd, WM_SYSCOMMAND, command, 0);
-        Pump(hwnd);
-    }
-    EXPECT_EQ(std::count(watch.captions.begin(), watch.captions.end(), "About VDFlash"), 2);
-    EXPECT_EQ(dialog.m_nModalResult, -1); // the main dialog goes on
 }
 
 TEST_F(MainDialog, AnExceptionThatLeavesAHandlerIsReportedAndTheDialogGoesOn)

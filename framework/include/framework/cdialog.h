@@ -34,6 +34,12 @@ protected:
 
 private:
     bool CreateHost(CWnd* owner, bool modal);
+    // This dialog's template in the application's resources; null if there is none.
+    const DialogTemplate* FindTemplate() const;
+    // The owner given, or else the application's main window unless this dialog is it.
+    CWnd* OwnerOr(CWnd* owner) const;
+    // Ends the window's modal run, or hides a modeless one, as its backend does.
+    void EndHost(int result);
 
     int m_nIDTemplate;
     CWnd* m_pParentWnd;
