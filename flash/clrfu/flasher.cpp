@@ -160,7 +160,7 @@ std::optional<Frame> Flasher::Request(FrameType type, const std::string& payload
         const Clock::Time due = Send(bytes);
         if (m_lineFailed)
             break;
-        const Clock::Time deadline = due + kAnswerMargin + 2 * LineTime(kFrameOverhead + kIdentSize);
+        const Clock::Time deadline = due + kAnswerMargin + 2 * LineTime(kFrameOverhead + kLongestIdent);
         if (std::optional<Frame> reply = Await(sequence, answer, deadline, stoppable))
             return reply;
     }
@@ -365,8 +365,8 @@ int Flasher::Find(const FlashJob& job, Ident& ident)
                                        " bit/s; check the cable, the programming jumper and the rate");
     if (identity->type != FrameType::Ident || !DecodeIdent(identity->payload, ident))
         return Fail(kNoDevice, "a device answers on this port, but not as a Vandrel does (an identification of " +
-                                   std::to_string(identity->payload.size()) + " bytes, not " +
-                                   std::to_string(kIdentSize) + "); nothing was written");
+                                   std::to_string(identity->payload.size()) +
+                                   " bytes, which does not read as one); nothing was written");
     if (ident.model >= kModelCount)
         return Fail(kRefused, "the device says it is model number " + std::to_string(ident.model) +
                                   ", which this utility does not know; nothing was written");
@@ -376,8 +376,11 @@ int Flasher::Find(const FlashJob& job, Ident& ident)
     m_report.model = ModelName(ident.model);
     m_report.before = ident.runningVersion.empty() ? "(none)" : PrintableText(ident.runningVersion);
     m_report.after = m_report.before;
-    m_out << "found " << m_report.model << ", running firmware " << m_report.before << ", flash " << ident.flashSize / 1024
-          << " KiB\n";
+    m_report.serial = PrintableText(ident.serial);
+    m_out << "found " << m_report.model;
+    if (!m_report.serial.empty())
+        m_out << ", serial number " << m_report.serial;
+    m_out << ", running firmware " << m_report.before << ", flash " << ident.flashSize / 1024 << " KiB\n";
     if (ident.model != job.firmware.header.model)
         return Fail(kRefused, job.imageName + " is firmware for a " + ModelName(job.firmware.header.model) +
                                   ", but the device is a " + ModelName(ident.model) + "; nothing was written");

@@ -57,6 +57,7 @@ struct DeviceReport {
     std::string before; // the firmware it booted when found ("(none)": none)
     std::string after;  // what it boots as the run ends, as far as the run can tell
     std::string result; // how the run ended, in its last message's words
+    std::string serial; // its serial number, printable; empty when it has none
 };
 
 class Flasher {

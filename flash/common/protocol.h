@@ -82,8 +82,13 @@ struct Ident {
     std::string loaderVersion;
     std::string runningVersion; // the bootable firmware's version
     BootState bootState = BootState::Confirmed;
+    std::string serial; // empty: none, or a device made before serial numbers
 };
+// An Ident of a device made before serial numbers, up to its boot state; one with a serial
+// number adds its length and its text.
 inline constexpr std::size_t kIdentSize = 39;
+inline constexpr std::size_t kLongestSerial = 32;
+inline constexpr std::size_t kLongestIdent = kIdentSize + 1 + kLongestSerial;
 std::string EncodeIdent(const Ident& ident);
 bool DecodeIdent(const std::string& payload, Ident& ident);
 

@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
@@ -196,6 +197,23 @@ TEST_F(FlashProcesses, AnUpdateWritesVerifiesAndBootsTheNewFirmwareAndIsLogged)
 
 // A log that points at another file: the run's result stands, standard error says why
 // it was not logged, and the other file keeps every byte.
+TEST_F(FlashProcesses, TheDeviceGivesTheSerialNumberItIsGivenOrOneOfItsFlashFile)
+{
+    StartSimulator({"--unpaced", "--serial", "LINE7 0042"});
+    EXPECT_EQ(Flash("VD4-NW.bin"), 0) << Printed();
+    EXPECT_NE(Printed().find("found Vandrel4 Network, serial number LINE7 0042, running firmware 1.00"), std::string::npos)
+        << Printed();
+
+    StartSimulator({"--unpaced"}); // the same flash file, so the same serial number each time
+    EXPECT_EQ(Flash("VD4-NW.bin"), 0) << Printed();
+    const std::string path = std::filesystem::absolute(simulator->FlashFile()).lexically_normal().string();
+    char serial[16];
+    std::snprintf(serial, sizeof serial, "SIM-%08X", static_cast<unsigned>(flash::Crc32(path.data(), path.size())));
+    EXPECT_NE(Printed().find("found Vandrel4 Network, serial number " + std::string(serial) + ", running firmware 1.06"),
+              std::string::npos)
+        << Printed();
+}
+
 TEST_F(FlashProcesses, ALinkedLogIsLeftAloneAndTheRunStillEndsAsItWould)
 {
     environment["VDFLASH_COM_MAP"] = dir.Write("map.ini", "[Ports]\n");

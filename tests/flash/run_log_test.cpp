@@ -35,7 +35,7 @@ RunRecord AnUpdate()
     record.portDevice = "/dev/ttyUSB0";
     record.baud = 57600;
     record.deviceAsked = true;
-    record.device = {"Vandrel4 Network", "1.00", "1.06", "update successful"};
+    record.device = {"Vandrel4 Network", "1.00", "1.06", "update successful", ""};
     record.result = "update successful";
     record.seconds = 41.243;
     return record;
