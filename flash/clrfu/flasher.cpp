@@ -157,6 +157,8 @@ std::optional<Frame> Flasher::Request(FrameType type, const std::string& payload
     const std::uint16_t sequence = ++m_controlSequence;
     const std::string bytes = EncodeFrame({type, sequence, payload});
     for (int attempt = 0; attempt < attempts && !m_lineFailed && !(stoppable && m_cancelled()); ++attempt) {
+        if (attempt > 0)
+            ++m_report.answersAwaitedAgain;
         const Clock::Time due = Send(bytes);
         if (m_lineFailed)
             break;
@@ -240,7 +242,10 @@ int Flasher::Transfer(Sending& sending)
     int retries = 0;
     Clock::Duration margin = kDataAnswerMargin;
     Clock::Time lastProgress = sending.start;
-    const auto resend = [&](InFlight& inFlight) { SendData(sending, inFlight); };
+    const auto resend = [&](InFlight& inFlight) {
+        ++m_report.framesSentAgain;
+        SendData(sending, inFlight);
+    };
     for (;;) {
         if (m_cancelled())
             return Fail(kCancelled, std::string("stopped") + kKeepsOld);
@@ -261,7 +266,7 @@ int Flasher::Transfer(Sending& sending)
                 sending.packed + static_cast<std::size_t>(static_cast<double>(chunk->size()) * payloadPerByte));
             sending.window.push_back({EncodeFrame({FrameType::Data, number, *chunk}), {}, {}, sending.packed, carried});
             sending.packed = carried;
-            resend(sending.window.back());
+            SendData(sending, sending.window.back());
         }
         if (m_lineFailed)
             return Fail(kTransferFailed, "the serial line failed while sending " + sending.what + kKeepsOld);
@@ -439,8 +444,10 @@ int Flasher::AwaitRestart(const FlashJob& job, const Ident& ident)
         Ident heard {};
         if (!answer || answer->type != FrameType::Ident || !DecodeIdent(answer->payload, heard))
             continue; // starting, or hung until its watchdog restarts it
-        if (heard.bootState == BootState::OnTrial) // the Reset did not reach it
+        if (heard.bootState == BootState::OnTrial) { // the Reset did not reach it
+            ++m_report.framesSentAgain;
             Send(EncodeFrame({FrameType::Reset, ++m_controlSequence, {}}));
+        }
         else
             after = heard;
     }

@@ -58,6 +58,8 @@ struct DeviceReport {
     std::string after;  // what it boots as the run ends, as far as the run can tell
     std::string result; // how the run ended, in its last message's words
     std::string serial; // its serial number, printable; empty when it has none
+    int framesSentAgain = 0;     // data frames that had no Ack in time or were asked for again, Resets not heard
+    int answersAwaitedAgain = 0; // requests asked again because no answer came in time
 };
 
 class Flasher {

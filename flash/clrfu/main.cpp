@@ -83,6 +83,9 @@ int main(int argc, char** argv)
     const flash::Clock::Time start = clock.Now();
     flash::RunRecord record;
     record.started = std::time(nullptr);
+    record.tool = std::string("clRFU ") + VDFLASH_VERSION;
+    record.host = sys::HostName();
+    record.user = sys::UserName();
     record.exitStatus = RunUpdate(update, clock, std::cout, std::cerr, record);
     record.seconds = std::chrono::duration<double>(clock.Now() - start).count();
     LogRun(record);

@@ -12,6 +12,7 @@
 #include "simulated_vandrel.h"
 #include "system/child_process.h"
 #include "system/files.h"
+#include "system/process_identity.h"
 #include "system/record_log.h"
 #include "system/serial_probe.h"
 #include "system/unique_fd.h"
@@ -112,8 +113,11 @@ protected:
     sys::ChildProcess::Environment environment{{"XDG_STATE_HOME", dir / "state"}};
     std::string log = dir / "state/vdflash/clRFU.log";
 
-    void StartSimulator(std::vector<std::string> options = {})
+    // With the serial number VD4-000123, unless it is to keep the one of its flash file.
+    void StartSimulator(std::vector<std::string> options = {}, bool serialOfItsFlash = false)
     {
+        if (!serialOfItsFlash)
+            options.insert(options.begin(), {"--serial", "VD4-000123"});
         options.insert(options.begin(), {"--model", "VD4-NW"});
         simulator.emplace(VANDREL_SIM, dir.Path().string(), options);
         ASSERT_FALSE(simulator->Device().empty());
@@ -169,14 +173,16 @@ TEST_F(FlashProcesses, AnUpdateWritesVerifiesAndBootsTheNewFirmwareAndIsLogged)
     const std::string lastLine = "This run is logged in " + log + "\n";
     EXPECT_EQ(Printed().substr(Printed().size() - std::min(Printed().size(), lastLine.size())), lastLine) << Printed();
     const std::vector<std::string> update = {
+        "Run by: " + sys::UserName() + " on " + sys::HostName() + ", clRFU " + VDFLASH_VERSION,
         "Image: " + bin + "/VD4-NW.bin, Vandrel4 Network firmware 1.06",
         "Port: COM3 (" + simulator->Device() + ") at 115200 bit/s",
-        "Device: Vandrel4 Network, firmware 1.00 before, 1.06 after",
+        "Device: Vandrel4 Network, serial number VD4-000123, firmware 1.00 before, 1.06 after",
         "Result: exit status 0, update successful",
+        "Retries: 0 frames sent again, 0 answers waited for again",
     };
     std::vector<std::vector<std::string>> runs = RunsIn(Log());
     ASSERT_EQ(runs.size(), 1u) << Log();
-    ASSERT_EQ(runs[0].size(), 5u) << Log();
+    ASSERT_EQ(runs[0].size(), 7u) << Log();
     EXPECT_EQ(runs[0].back().rfind("Duration: ", 0), 0u);
     runs[0].pop_back();
     EXPECT_EQ(runs[0], update);
@@ -186,7 +192,7 @@ TEST_F(FlashProcesses, AnUpdateWritesVerifiesAndBootsTheNewFirmwareAndIsLogged)
     WatchedCommand shown("cd '" + bin + "' && exec ./clRFU --log", environment);
     EXPECT_EQ(shown.Finish(), 0);
     EXPECT_EQ(shown.Printed().rfind("All 2 runs recorded in " + log + ":\n\n" + Log(), 0), 0u) << shown.Printed();
-    EXPECT_NE(Log().find("Device: Vandrel4 Network, firmware 1.06 before, 1.06 after\nResult: exit status 7, VD5-Plus.bin "
+    EXPECT_NE(Log().find("Device: Vandrel4 Network, serial number VD4-000123, firmware 1.06 before, 1.06 after\nResult: exit status 7, VD5-Plus.bin "
                          "is firmware for a Vandrel5 Plus, but the device is a Vandrel4 Network; nothing was written\n"),
               std::string::npos)
         << Log();
@@ -204,7 +210,7 @@ TEST_F(FlashProcesses, TheDeviceGivesTheSerialNumberItIsGivenOrOneOfItsFlashFile
     EXPECT_NE(Printed().find("found Vandrel4 Network, serial number LINE7 0042, running firmware 1.00"), std::string::npos)
         << Printed();
 
-    StartSimulator({"--unpaced"}); // the same flash file, so the same serial number each time
+    StartSimulator({"--unpaced"}, true); // the same flash file, so the same serial number each time
     EXPECT_EQ(Flash("VD4-NW.bin"), 0) << Printed();
     const std::string path = std::filesystem::absolute(simulator->FlashFile()).lexically_normal().string();
     char serial[16];
@@ -241,9 +247,10 @@ TEST_F(FlashProcesses, TwoRunsAtOnceEachAppendAWholeRecord)
     const auto records = RecordsOf(Log());
     EXPECT_EQ(records.size(), 80u);
     for (const std::vector<std::string>& lines : records) {
-        ASSERT_EQ(lines.size(), 6u) << ::testing::PrintToString(lines);
-        for (std::size_t at = 0; const char* name : {"Time: ", "Image: ", "Port: COM4 at 9600", "Device: not reached",
+        ASSERT_EQ(lines.size(), 8u) << ::testing::PrintToString(lines);
+        for (std::size_t at = 0; const char* name : {"Time: ", "Run by: ", "Image: ", "Port: COM4 at 9600", "Device: not reached",
                                                      "Result: exit status 3, COM4 stands for no serial device here",
+                                                     "Retries: 0 frames sent again, 0 answers waited for again",
                                                      "Duration: "})
             EXPECT_EQ(lines[at++].rfind(name, 0), 0u) << ::testing::PrintToString(lines);
     }
@@ -359,13 +366,13 @@ TEST_F(FlashProcesses, KilledOrHungUpMidWriteLeavesTheOldFirmwareWholeRecordsAnd
     }
     // Killed, clRFU logs nothing; hung up (its window closed), it stops and logs that.
     ASSERT_EQ(RunsIn(Log()).size(), 1u) << Log();
-    EXPECT_EQ(RunsIn(Log())[0][2], "Device: Vandrel4 Network, firmware 1.00 before, 1.00 after");
-    EXPECT_EQ(RunsIn(Log())[0][3], "Result: exit status 8, stopped; the device keeps its old firmware");
+    EXPECT_EQ(RunsIn(Log())[0][3], "Device: Vandrel4 Network, serial number VD4-000123, firmware 1.00 before, 1.00 after");
+    EXPECT_EQ(RunsIn(Log())[0][4], "Result: exit status 8, stopped; the device keeps its old firmware");
 
     EXPECT_EQ(Flash("VD4-NW.bin"), 0) << Printed();
     EXPECT_EQ(Bootable(), "1.06");
     ASSERT_EQ(RunsIn(Log()).size(), 2u) << Log();
-    EXPECT_EQ(RunsIn(Log())[1][3], "Result: exit status 0, update successful");
+    EXPECT_EQ(RunsIn(Log())[1][4], "Result: exit status 0, update successful");
 }
 
 TEST_F(FlashProcesses, ARawBinaryWrappedForTheModelUpdatesTheDevice)
@@ -472,8 +479,8 @@ TEST_F(FlashProcesses, AFirmwareThatNeverStartsIsRevertedReportedWithStatusNineA
     EXPECT_EQ(Bootable(), "1.00");
     const auto runs = RunsIn(Log());
     ASSERT_EQ(runs.size(), 1u) << Log();
-    EXPECT_EQ(runs[0][2], "Device: Vandrel4 Network, firmware 1.00 before, 1.00 after");
-    EXPECT_EQ(runs[0][3], "Result: exit status 9, firmware 1.06 did not start; the device went back to 1.00");
+    EXPECT_EQ(runs[0][3], "Device: Vandrel4 Network, serial number VD4-000123, firmware 1.00 before, 1.00 after");
+    EXPECT_EQ(runs[0][4], "Result: exit status 9, firmware 1.06 did not start; the device went back to 1.00");
     simulator->Stop();
     EXPECT_NE(simulator->Log().find("the watchdog restarts the device\n"), std::string::npos) << simulator->Log();
 
