@@ -184,6 +184,7 @@ void Flasher::Progress(const std::string& label, std::size_t done, std::size_t t
                   static_cast<unsigned>(total ? done * 100 / total : 100), done, total, rate / 1000, left.c_str());
     m_out << line << (last ? "\n" : "");
     m_out.flush();
+    m_events->Progress(label.substr(label.find(' ') + 1), done, total, seconds);
 }
 
 std::size_t Flasher::LeftTheHost(const Sending& sending) const
@@ -386,6 +387,7 @@ int Flasher::Find(const FlashJob& job, Ident& ident)
     if (!m_report.serial.empty())
         m_out << ", serial number " << m_report.serial;
     m_out << ", running firmware " << m_report.before << ", flash " << ident.flashSize / 1024 << " KiB\n";
+    m_events->Found(m_report, ident.stage, ident.flashSize);
     if (ident.model != job.firmware.header.model)
         return Fail(kRefused, job.imageName + " is firmware for a " + ModelName(job.firmware.header.model) +
                                   ", but the device is a " + ModelName(ident.model) + "; nothing was written");

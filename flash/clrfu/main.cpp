@@ -3,6 +3,7 @@
 //   clRFU IMAGE -v -s PORT:BAUD -cl coldload.bin -pb pilot.bin
 //   clRFU --log [COUNT]
 
+#include "json_lines.h"
 #include "options.h"
 #include "port_claim.h"
 #include "run_log.h"
@@ -43,13 +44,13 @@ int ShowRunLog(int count)
 }
 
 // Appends the run's record and names the log in the run's last line.
-void LogRun(const flash::RunRecord& record)
+void LogRun(const flash::RunRecord& record, std::ostream& out)
 {
     const std::string path = flash::RunLogPath();
     const std::string problem = flash::AppendToRunLog(path, record);
     if (problem.empty()) {
-        std::cout << "This run is logged in " << path << "\n";
-        std::cout.flush();
+        out << "This run is logged in " << path << "\n";
+        out.flush();
     } else {
         std::cerr << "clRFU: this run is not logged: " << problem << "\n";
     }
@@ -86,9 +87,16 @@ int main(int argc, char** argv)
     record.tool = std::string("clRFU ") + VDFLASH_VERSION;
     record.host = sys::HostName();
     record.user = sys::UserName();
-    record.exitStatus = RunUpdate(update, clock, std::cout, std::cerr, record);
+    // With --json, standard output holds the JSON lines alone.
+    std::ostream& people = update.json ? std::cerr : std::cout;
+    flash::JsonLines jsonLines(std::cout);
+    flash::NoRunEvents noEvents;
+    flash::RunEvents& events = update.json ? static_cast<flash::RunEvents&>(jsonLines) : noEvents;
+    record.exitStatus = RunUpdate(update, clock, people, std::cerr, events, record);
     record.seconds = std::chrono::duration<double>(clock.Now() - start).count();
-    LogRun(record);
+    LogRun(record, people);
+    if (update.json)
+        jsonLines.Result(record);
     flash::StoppedSafely(record.exitStatus);
     return record.exitStatus;
 }

@@ -34,7 +34,7 @@ std::optional<FlashOptions> ParseLogRequest(int argc, const char* const* argv, s
 const char* Usage()
 {
     return "Usage: clRFU IMAGE -s PORT:BAUD -cl COLDLOADER -pb PILOT [-v] [--no-compress]\n"
-           "                   [--trust PUBKEYFILE]...\n"
+           "                   [--trust PUBKEYFILE]... [--json]\n"
            "       clRFU --log [COUNT]\n"
            "Writes the firmware image IMAGE into a Vandrel on a serial port; options may come\n"
            "in any order. The image and both loaders must be signed by a key in the file\n"
@@ -48,10 +48,13 @@ const char* Usage()
            "  -v               read the image back on the device and compare it\n"
            "  --no-compress    send the image as it is\n"
            "  --trust PUBKEYFILE  trust the public key(s) in PUBKEYFILE as well (repeatable)\n"
+           "  --json           one JSON object per line on standard output (found, progress,\n"
+           "                   result); what people read goes to standard error\n"
            "  --log [COUNT]    print the last COUNT records of the run log (10)\n"
            "  --help           print this help and exit\n"
            "  --version        print the version and exit\n"
-           "Every update appends a record to the run log: time, image, port, device, result.\n"
+           "Every update appends a record to the run log: time, user, host, image, port,\n"
+           "device and its serial number, result, retries, duration.\n"
            "\n"
            "Exit status:\n"
            "  0  the image is written (and verified, with -v) and the device runs it\n"
@@ -95,6 +98,8 @@ std::optional<FlashOptions> ParseOptions(int argc, const char* const* argv, std:
             options.verify = true;
         } else if (word == "--no-compress") {
             options.compress = false;
+        } else if (word == "--json") {
+            options.json = true;
         } else if (word == "-s") {
             const auto given = value("PORT:BAUD");
             if (!given)

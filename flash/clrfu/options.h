@@ -1,6 +1,6 @@
 #pragma once
 // The command line of clRFU, as the update script passes it:
-//   clRFU IMAGE -v -s PORT:BAUD -cl LOADER -pb LOADER [--trust PUBKEYFILE]...
+//   clRFU IMAGE -v -s PORT:BAUD -cl LOADER -pb LOADER [--trust PUBKEYFILE]... [--json]
 // with the options in any order; or one of
 //   clRFU --log [COUNT]    clRFU --help    clRFU --version
 
@@ -16,6 +16,7 @@ struct FlashOptions {
     int baud = 0;
     bool verify = false;
     bool compress = true;
+    bool json = false; // JSON lines on standard output, what people read on standard error
     bool help = false;
     bool version = false;
     bool showLog = false;

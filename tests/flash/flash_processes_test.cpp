@@ -19,6 +19,7 @@
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <csignal>
@@ -199,6 +200,86 @@ TEST_F(FlashProcesses, AnUpdateWritesVerifiesAndBootsTheNewFirmwareAndIsLogged)
     WatchedCommand last("cd '" + bin + "' && exec ./clRFU --log 1", environment);
     EXPECT_EQ(last.Finish(), 0);
     EXPECT_EQ(last.Printed(), "The last 1 of 2 runs recorded in " + log + ":\n\n" + Log().substr(Log().find("\n\n") + 2));
+}
+
+// The JSON lines of a run, each parsed back: the first that does not parse fails the test.
+std::vector<nlohmann::json> JsonLinesOf(const std::string& text)
+{
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+        if (nlohmann::json::accept(line))
+            lines.push_back(nlohmann::json::parse(line));
+    }
+    return lines;
+}
+
+TEST_F(FlashProcesses, JsonLinesAloneOnStandardOutputTellTheDeviceTheProgressAndTheResult)
+{
+    StartSimulator({"--unpaced"});
+    const std::string json = dir / "out.json";
+    const std::string people = dir / "people.txt";
+    WatchedCommand update("{ " + FlashCommand("VD4-NW.bin", 115200, " --json >'" + json + "' 2>'" + people + "'") + "; }",
+                          environment);
+    ASSERT_EQ(update.Finish(), 0);
+    std::string said;
+    sys::ReadWholeFile(people, said);
+    EXPECT_NE(said.find("Update successful: the Vandrel4 Network now runs firmware 1.06."), std::string::npos) << said;
+    EXPECT_NE(said.find("This run is logged in " + log), std::string::npos) << said;
+    std::string text;
+    sys::ReadWholeFile(json, text);
+    const std::vector<nlohmann::json> lines = JsonLinesOf(text);
+    ASSERT_GE(lines.size(), 3u) << text;
+
+    const nlohmann::json& found = lines.front();
+    EXPECT_EQ(found["event"], "found");
+    EXPECT_EQ(found["model"], "Vandrel4 Network");
+    EXPECT_EQ(found["serial"], "VD4-000123");
+    EXPECT_EQ(found["stage"], "boot ROM");
+    EXPECT_EQ(found["firmware"], "1.00");
+    EXPECT_EQ(found["flash_bytes"], 256 * 1024);
+
+    std::size_t done = 0;
+    for (std::size_t at = 1; at + 1 < lines.size(); ++at) {
+        EXPECT_EQ(lines[at]["event"], "progress") << lines[at];
+        EXPECT_EQ(lines[at]["image"], "VD4-NW.bin");
+        EXPECT_GE(lines[at]["done_bytes"].get<std::size_t>(), done) << "progress went back";
+        done = lines[at]["done_bytes"].get<std::size_t>();
+    }
+    EXPECT_EQ(lines[lines.size() - 2]["done_bytes"], lines[lines.size() - 2]["total_bytes"]);
+
+    const nlohmann::json& result = lines.back();
+    EXPECT_EQ(result["event"], "result");
+    EXPECT_EQ(result["exit_status"], 0);
+    EXPECT_EQ(result["result"], "update successful");
+    EXPECT_EQ(result["image_version"], "1.06");
+    EXPECT_EQ(result["port"], 3);
+    EXPECT_EQ(result["port_device"], simulator->Device());
+    EXPECT_EQ(result["device"]["serial"], "VD4-000123");
+    EXPECT_EQ(result["device"]["firmware_before"], "1.00");
+    EXPECT_EQ(result["device"]["firmware_after"], "1.06");
+    EXPECT_EQ(result["frames_sent_again"], 0);
+    EXPECT_EQ(result["answers_waited_for_again"], 0);
+    EXPECT_GT(result["seconds"].get<double>(), 0.0);
+    EXPECT_EQ(result["clrfu"], std::string("clRFU ") + VDFLASH_VERSION);
+    EXPECT_EQ(result["user"], sys::UserName());
+    EXPECT_EQ(result["host"], sys::HostName());
+}
+
+TEST_F(FlashProcesses, JsonOfARunThatReachesNoDeviceIsItsResultAlone)
+{
+    environment["VDFLASH_COM_MAP"] = dir.Write("map.ini", "[Ports]\n");
+    WatchedCommand update("{ cd '" + bin + "' && ./clRFU VD4-NW.bin -s 4:9600 -cl coldload.bin -pb pilot.bin --json 2>/dev/null; }",
+                          environment);
+    const int status = update.Finish();
+    EXPECT_EQ(status, 3);
+    const std::vector<nlohmann::json> lines = JsonLinesOf(update.Printed());
+    ASSERT_EQ(lines.size(), 1u) << update.Printed();
+    EXPECT_EQ(lines[0]["event"], "result");
+    EXPECT_EQ(lines[0]["exit_status"], 3);
+    EXPECT_EQ(lines[0]["result"], "COM4 stands for no serial device here");
+    EXPECT_TRUE(lines[0]["device"].is_null());
 }
 
 // A log that points at another file: the run's result stands, standard error says why
