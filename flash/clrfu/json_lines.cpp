@@ -1,6 +1,7 @@
 #include "json_lines.h"
 
 #include "flasher.h"
+#include "models.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,16 +14,6 @@ void Write(std::ostream& out, const nlohmann::json& object)
 {
     out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     out.flush();
-}
-
-const char* StageName(Stage stage)
-{
-    switch (stage) {
-    case Stage::BootRom: return "boot ROM";
-    case Stage::ColdLoader: return "cold loader";
-    case Stage::Pilot: return "pilot";
-    }
-    return "unknown";
 }
 
 } // namespace
@@ -65,6 +56,22 @@ void JsonLines::Result(const RunRecord& record)
                   {"clrfu", record.tool},
                   {"host", record.host},
                   {"user", record.user}});
+}
+
+void JsonLines::Port(const ScannedPort& port)
+{
+    nlohmann::json vandrel = nullptr;
+    if (port.ident)
+        vandrel = {{"model", port.ident->model < kModelCount ? ModelName(port.ident->model) : std::string()},
+                   {"model_number", port.ident->model},
+                   {"stage", StageName(port.ident->stage)},
+                   {"firmware", PrintableText(port.ident->runningVersion)},
+                   {"serial", PrintableText(port.ident->serial)}};
+    Write(m_out, {{"event", "port"},
+                  {"port", port.number},
+                  {"port_device", port.device},
+                  {"error", port.error},
+                  {"vandrel", vandrel}});
 }
 
 } // namespace flash

@@ -6,11 +6,13 @@
 #include "json_lines.h"
 #include "options.h"
 #include "port_claim.h"
+#include "port_scan.h"
 #include "run_log.h"
 #include "system/process_identity.h"
 #include "system/record_log.h"
 #include "update_run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
@@ -44,6 +46,28 @@ int ShowRunLog(int count)
 }
 
 // Appends the run's record and names the log in the run's last line.
+// clRFU --scan: 0 when a Vandrel answers on some port, else kNoDevice.
+int Scan(const FlashOptions& options)
+{
+    std::vector<flash::NumberedClaim> claims = flash::ClaimEveryPort(options.baud);
+    if (claims.empty()) {
+        std::cerr << "clRFU: no COM number stands for a serial device here\n";
+        return flash::kNoDevice;
+    }
+    const flash::SteadyClock clock;
+    const std::vector<flash::ScannedPort> ports = flash::ScanPorts(std::move(claims), clock);
+    if (options.json) {
+        flash::JsonLines json(std::cout);
+        for (const flash::ScannedPort& port : ports)
+            json.Port(port);
+    } else {
+        std::cout << flash::ScanText(ports, options.baud);
+    }
+    std::cout.flush();
+    const bool found = std::any_of(ports.begin(), ports.end(), [](const auto& port) { return port.ident.has_value(); });
+    return found ? flash::kSuccess : flash::kNoDevice;
+}
+
 void LogRun(const flash::RunRecord& record, std::ostream& out)
 {
     const std::string path = flash::RunLogPath();
@@ -76,6 +100,8 @@ int main(int argc, char** argv)
     }
     if (options->showLog)
         return ShowRunLog(options->logCount);
+    if (options->scan)
+        return Scan(*options);
     FlashOptions update = *options;
     if (const std::string self = sys::ExecutablePath(); !self.empty())
         update.makerKeys = (std::filesystem::path(self).parent_path() / "maker-keys").string();

@@ -24,6 +24,16 @@ std::string TextField(const std::string& payload, std::size_t at)
 
 } // namespace
 
+std::string StageName(Stage stage)
+{
+    switch (stage) {
+    case Stage::BootRom: return "boot ROM";
+    case Stage::ColdLoader: return "cold loader";
+    case Stage::Pilot: return "pilot";
+    }
+    return "stage " + std::to_string(static_cast<int>(stage));
+}
+
 std::string EncodeFrame(const Frame& frame)
 {
     std::string out(1, static_cast<char>(kStartOfFrame));

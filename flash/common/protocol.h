@@ -38,6 +38,8 @@ enum class FrameType : std::uint8_t {
 
 // What a device is running: its boot ROM, then each loader in turn.
 enum class Stage : std::uint8_t { BootRom = 0, ColdLoader = 1, Pilot = 2 };
+// "boot ROM", "cold loader", "pilot"; "stage N" for one this utility does not know.
+std::string StageName(Stage stage);
 
 struct Frame {
     FrameType type;

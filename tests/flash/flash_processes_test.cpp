@@ -282,6 +282,42 @@ TEST_F(FlashProcesses, JsonOfARunThatReachesNoDeviceIsItsResultAlone)
     EXPECT_TRUE(lines[0]["device"].is_null());
 }
 
+TEST_F(FlashProcesses, AScanListsTheVandrelsOfTheMapAndThePortsThatCannotBeUsed)
+{
+    std::filesystem::create_directories(dir / "first");
+    SimulatedVandrel first(VANDREL_SIM, dir.Path().string() + "/first", {"--model", "VD4-NW", "--serial", "LINE-1"});
+    std::filesystem::create_directories(dir / "second");
+    SimulatedVandrel second(VANDREL_SIM, dir.Path().string() + "/second", {"--model", "VD6-Plus", "--serial", "LINE-2"});
+    ASSERT_FALSE(first.Device().empty());
+    ASSERT_FALSE(second.Device().empty());
+    PseudoTerminal silent;
+    environment["VDFLASH_COM_MAP"] = dir.Write("map.ini", "[Ports]\nCOM1=" + first.Device() + "\nCOM2=" + silent.Path() +
+                                                              "\nCOM4=" + second.Device() + "\nCOM9=" + (dir / "unplugged") + "\n");
+    WatchedCommand scan("cd '" + bin + "' && exec ./clRFU --scan", environment);
+    EXPECT_EQ(scan.Finish(), 0);
+    EXPECT_EQ(scan.Printed(), "COM1 (" + first.Device() + "): Vandrel4 Network, boot ROM, firmware 1.00, serial number LINE-1\n"
+                              "COM2 (" + silent.Path() + "): no Vandrel answers at 115200 bit/s\n"
+                              "COM4 (" + second.Device() + "): Vandrel6 Plus, boot ROM, firmware 1.00, serial number LINE-2\n"
+                              "COM9 (" + (dir / "unplugged") + ") cannot be used: no device behind this COM number (an adapter unplugged?)\n");
+
+    WatchedCommand json("{ cd '" + bin + "' && ./clRFU --scan -s 57600 --json 2>/dev/null; }", environment);
+    EXPECT_EQ(json.Finish(), 0);
+    const std::vector<nlohmann::json> lines = JsonLinesOf(json.Printed());
+    ASSERT_EQ(lines.size(), 4u) << json.Printed();
+    EXPECT_EQ(lines[0]["event"], "port");
+    EXPECT_EQ(lines[0]["port"], 1);
+    EXPECT_EQ(lines[0]["vandrel"]["serial"], "LINE-1");
+    EXPECT_EQ(lines[0]["vandrel"]["model"], "Vandrel4 Network");
+    EXPECT_TRUE(lines[1]["vandrel"].is_null());
+    EXPECT_EQ(lines[1]["error"], "");
+    EXPECT_EQ(lines[2]["vandrel"]["stage"], "boot ROM");
+    EXPECT_EQ(lines[3]["error"], "no device behind this COM number (an adapter unplugged?)");
+
+    environment["VDFLASH_COM_MAP"] = dir.Write("map.ini", "[Ports]\nCOM2=" + silent.Path() + "\n");
+    WatchedCommand none("cd '" + bin + "' && exec ./clRFU --scan", environment);
+    EXPECT_EQ(none.Finish(), 4);
+}
+
 // A log that points at another file: the run's result stands, standard error says why
 // it was not logged, and the other file keeps every byte.
 TEST_F(FlashProcesses, TheDeviceGivesTheSerialNumberItIsGivenOrOneOfItsFlashFile)

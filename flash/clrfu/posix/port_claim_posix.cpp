@@ -79,6 +79,15 @@ PortClaim ClaimPort(int port, int baud)
     return claim;
 }
 
+std::vector<NumberedClaim> ClaimEveryPort(int baud)
+{
+    std::vector<NumberedClaim> claims;
+    const sys::ComPortMap map = sys::ComPortMapOfThisProcess(sys::UserConfigHome());
+    for (const auto& entry : map.Entries())
+        claims.push_back({entry.first, ClaimPort(entry.first, baud)});
+    return claims;
+}
+
 std::function<bool()> CatchStopRequests()
 {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
