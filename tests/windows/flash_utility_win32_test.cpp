@@ -102,7 +102,7 @@ TEST(RunLog, TwoRunsAtOnceEachAppendAWholeRecord)
     EXPECT_EQ(rest, "");
     ASSERT_EQ(records.size(), before + 20);
     for (std::size_t at = before; at < records.size(); ++at) {
-        EXPECT_EQ(std::count(records[at].begin(), records[at].end(), '\n'), 7) << records[at];
+        EXPECT_EQ(std::count(records[at].begin(), records[at].end(), '\n'), 9) << records[at]; // eight lines and the empty one
         EXPECT_NE(records[at].find("\nResult: exit status 3, COM200 ("), std::string::npos) << records[at];
     }
 }
