@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <zlib.h>
@@ -55,6 +56,53 @@ const RealFirmware kRealFirmware[] = {
 };
 
 constexpr std::uint8_t kLargestModel = 7; // VD6-NW: 1 MiB of flash
+
+// An Intel HEX file is text that encodes firmware: the firmware is what a device's flash
+// holds, its data records in address order, gaps as erased flash (0xFF). Records past a
+// gap larger than the largest flash (the micro:bit's configuration registers at
+// 0x10001000) are no part of it. Empty when the text is no HEX.
+std::string HexToBinary(const std::string& text)
+{
+    std::map<std::uint32_t, std::string> data;
+    std::uint32_t base = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (line.empty())
+            continue;
+        if (line[0] != ':' || line.size() < 11 || line.size() % 2 == 0)
+            return {};
+        std::string bytes;
+        for (std::size_t at = 1; at + 1 < line.size(); at += 2)
+            bytes += static_cast<char>(std::stoi(line.substr(at, 2), nullptr, 16));
+        const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+        const std::size_t length = byte(0);
+        if (bytes.size() != length + 5)
+            return {};
+        const std::uint32_t offset = (byte(1) << 8) | byte(2);
+        const std::string payload = bytes.substr(4, length);
+        switch (byte(3)) {
+        case 0x00: data[base + offset] += payload; break;
+        case 0x02: base = ((byte(4) << 8) | byte(5)) << 4; break;
+        case 0x04: base = static_cast<std::uint32_t>((byte(4) << 8) | byte(5)) << 16; break;
+        default: break; // the end, start addresses
+        }
+    }
+    std::string binary;
+    std::optional<std::uint32_t> start;
+    for (const auto& [address, bytes] : data) {
+        if (!start)
+            start = address;
+        const std::uint32_t at = address - *start;
+        if (at > binary.size() + 1024 * 1024)
+            break;
+        if (at + bytes.size() > binary.size())
+            binary.resize(at + bytes.size(), '\xFF');
+        binary.replace(at, bytes.size(), bytes);
+    }
+    return binary;
+}
 
 struct Subject {
     std::string name;
@@ -96,6 +144,14 @@ std::vector<Subject> RealSubjects(bool fetch, const flash::KeyPair& key)
             continue;
         }
         Subject subject{file.filename().string(), {}};
+        if (file.extension() == ".hex") {
+            raw = HexToBinary(raw);
+            subject.name += " as binary";
+            if (raw.empty()) {
+                std::printf("%s does not read as Intel HEX\n", firmware.path);
+                continue;
+            }
+        }
         std::string error;
         flash::DecodeImage(flash::EncodeImage(flash::ImageKind::Firmware, kLargestModel, "real", raw), subject.image, error);
         flash::SignImage(subject.image, key);

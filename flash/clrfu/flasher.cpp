@@ -157,10 +157,12 @@ std::optional<Frame> Flasher::Request(FrameType type, const std::string& payload
     const std::uint16_t sequence = ++m_controlSequence;
     const std::string bytes = EncodeFrame({type, sequence, payload});
     for (int attempt = 0; attempt < attempts && !m_lineFailed && !(stoppable && m_cancelled()); ++attempt) {
+        if (attempt > 0)
+            ++m_report.answersAwaitedAgain;
         const Clock::Time due = Send(bytes);
         if (m_lineFailed)
             break;
-        const Clock::Time deadline = due + kAnswerMargin + 2 * LineTime(kFrameOverhead + kIdentSize);
+        const Clock::Time deadline = due + kAnswerMargin + 2 * LineTime(kFrameOverhead + kLongestIdent);
         if (std::optional<Frame> reply = Await(sequence, answer, deadline, stoppable))
             return reply;
     }
@@ -182,6 +184,7 @@ void Flasher::Progress(const std::string& label, std::size_t done, std::size_t t
                   static_cast<unsigned>(total ? done * 100 / total : 100), done, total, rate / 1000, left.c_str());
     m_out << line << (last ? "\n" : "");
     m_out.flush();
+    m_events->Progress(label.substr(label.find(' ') + 1), done, total, seconds);
 }
 
 std::size_t Flasher::LeftTheHost(const Sending& sending) const
@@ -240,7 +243,10 @@ int Flasher::Transfer(Sending& sending)
     int retries = 0;
     Clock::Duration margin = kDataAnswerMargin;
     Clock::Time lastProgress = sending.start;
-    const auto resend = [&](InFlight& inFlight) { SendData(sending, inFlight); };
+    const auto resend = [&](InFlight& inFlight) {
+        ++m_report.framesSentAgain;
+        SendData(sending, inFlight);
+    };
     for (;;) {
         if (m_cancelled())
             return Fail(kCancelled, std::string("stopped") + kKeepsOld);
@@ -261,7 +267,7 @@ int Flasher::Transfer(Sending& sending)
                 sending.packed + static_cast<std::size_t>(static_cast<double>(chunk->size()) * payloadPerByte));
             sending.window.push_back({EncodeFrame({FrameType::Data, number, *chunk}), {}, {}, sending.packed, carried});
             sending.packed = carried;
-            resend(sending.window.back());
+            SendData(sending, sending.window.back());
         }
         if (m_lineFailed)
             return Fail(kTransferFailed, "the serial line failed while sending " + sending.what + kKeepsOld);
@@ -365,8 +371,8 @@ int Flasher::Find(const FlashJob& job, Ident& ident)
                                        " bit/s; check the cable, the programming jumper and the rate");
     if (identity->type != FrameType::Ident || !DecodeIdent(identity->payload, ident))
         return Fail(kNoDevice, "a device answers on this port, but not as a Vandrel does (an identification of " +
-                                   std::to_string(identity->payload.size()) + " bytes, not " +
-                                   std::to_string(kIdentSize) + "); nothing was written");
+                                   std::to_string(identity->payload.size()) +
+                                   " bytes, which does not read as one); nothing was written");
     if (ident.model >= kModelCount)
         return Fail(kRefused, "the device says it is model number " + std::to_string(ident.model) +
                                   ", which this utility does not know; nothing was written");
@@ -376,8 +382,12 @@ int Flasher::Find(const FlashJob& job, Ident& ident)
     m_report.model = ModelName(ident.model);
     m_report.before = ident.runningVersion.empty() ? "(none)" : PrintableText(ident.runningVersion);
     m_report.after = m_report.before;
-    m_out << "found " << m_report.model << ", running firmware " << m_report.before << ", flash " << ident.flashSize / 1024
-          << " KiB\n";
+    m_report.serial = PrintableText(ident.serial);
+    m_out << "found " << m_report.model;
+    if (!m_report.serial.empty())
+        m_out << ", serial number " << m_report.serial;
+    m_out << ", running firmware " << m_report.before << ", flash " << ident.flashSize / 1024 << " KiB\n";
+    m_events->Found(m_report, ident.stage, ident.flashSize);
     if (ident.model != job.firmware.header.model)
         return Fail(kRefused, job.imageName + " is firmware for a " + ModelName(job.firmware.header.model) +
                                   ", but the device is a " + ModelName(ident.model) + "; nothing was written");
@@ -436,8 +446,10 @@ int Flasher::AwaitRestart(const FlashJob& job, const Ident& ident)
         Ident heard {};
         if (!answer || answer->type != FrameType::Ident || !DecodeIdent(answer->payload, heard))
             continue; // starting, or hung until its watchdog restarts it
-        if (heard.bootState == BootState::OnTrial) // the Reset did not reach it
+        if (heard.bootState == BootState::OnTrial) { // the Reset did not reach it
+            ++m_report.framesSentAgain;
             Send(EncodeFrame({FrameType::Reset, ++m_controlSequence, {}}));
+        }
         else
             after = heard;
     }

@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "image_format.h"
 #include "protocol.h"
+#include "run_events.h"
 
 #include <functional>
 #include <ostream>
@@ -57,6 +58,9 @@ struct DeviceReport {
     std::string before; // the firmware it booted when found ("(none)": none)
     std::string after;  // what it boots as the run ends, as far as the run can tell
     std::string result; // how the run ended, in its last message's words
+    std::string serial; // its serial number, printable; empty when it has none
+    int framesSentAgain = 0;     // data frames that had no Ack in time or were asked for again, Resets not heard
+    int answersAwaitedAgain = 0; // requests asked again because no answer came in time
 };
 
 class Flasher {
@@ -65,6 +69,8 @@ public:
     // progress and what the device says, errors why the run failed.
     Flasher(Line& line, const Clock& clock, std::ostream& out, std::ostream& errors, std::function<bool()> cancelled);
 
+    // Where the run's course goes for a program to read, beside out.
+    void TellEvents(RunEvents& events) { m_events = &events; }
     int Run(const FlashJob& job);
     const TransferFigures& Figures() const { return m_figures; }
     const DeviceReport& Report() const { return m_report; }
@@ -104,6 +110,8 @@ private:
     std::ostream& m_out;
     std::ostream& m_errors;
     std::function<bool()> m_cancelled;
+    NoRunEvents m_noEvents;
+    RunEvents* m_events = &m_noEvents;
     FrameParser m_parser;
     std::uint16_t m_controlSequence = 0x8000; // apart from the data frames' numbers
     int m_baud = 115200;

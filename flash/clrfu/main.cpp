@@ -3,13 +3,16 @@
 //   clRFU IMAGE -v -s PORT:BAUD -cl coldload.bin -pb pilot.bin
 //   clRFU --log [COUNT]
 
+#include "json_lines.h"
 #include "options.h"
 #include "port_claim.h"
+#include "port_scan.h"
 #include "run_log.h"
 #include "system/process_identity.h"
 #include "system/record_log.h"
 #include "update_run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
@@ -43,13 +46,35 @@ int ShowRunLog(int count)
 }
 
 // Appends the run's record and names the log in the run's last line.
-void LogRun(const flash::RunRecord& record)
+// clRFU --scan: 0 when a Vandrel answers on some port, else kNoDevice.
+int Scan(const FlashOptions& options)
+{
+    std::vector<flash::NumberedClaim> claims = flash::ClaimEveryPort(options.baud);
+    if (claims.empty()) {
+        std::cerr << "clRFU: no COM number stands for a serial device here\n";
+        return flash::kNoDevice;
+    }
+    const flash::SteadyClock clock;
+    const std::vector<flash::ScannedPort> ports = flash::ScanPorts(std::move(claims), clock);
+    if (options.json) {
+        flash::JsonLines json(std::cout);
+        for (const flash::ScannedPort& port : ports)
+            json.Port(port);
+    } else {
+        std::cout << flash::ScanText(ports, options.baud);
+    }
+    std::cout.flush();
+    const bool found = std::any_of(ports.begin(), ports.end(), [](const auto& port) { return port.ident.has_value(); });
+    return found ? flash::kSuccess : flash::kNoDevice;
+}
+
+void LogRun(const flash::RunRecord& record, std::ostream& out)
 {
     const std::string path = flash::RunLogPath();
     const std::string problem = flash::AppendToRunLog(path, record);
     if (problem.empty()) {
-        std::cout << "This run is logged in " << path << "\n";
-        std::cout.flush();
+        out << "This run is logged in " << path << "\n";
+        out.flush();
     } else {
         std::cerr << "clRFU: this run is not logged: " << problem << "\n";
     }
@@ -75,6 +100,8 @@ int main(int argc, char** argv)
     }
     if (options->showLog)
         return ShowRunLog(options->logCount);
+    if (options->scan)
+        return Scan(*options);
     FlashOptions update = *options;
     if (const std::string self = sys::ExecutablePath(); !self.empty())
         update.makerKeys = (std::filesystem::path(self).parent_path() / "maker-keys").string();
@@ -83,9 +110,19 @@ int main(int argc, char** argv)
     const flash::Clock::Time start = clock.Now();
     flash::RunRecord record;
     record.started = std::time(nullptr);
-    record.exitStatus = RunUpdate(update, clock, std::cout, std::cerr, record);
+    record.tool = std::string("clRFU ") + VDFLASH_VERSION;
+    record.host = sys::HostName();
+    record.user = sys::UserName();
+    // With --json, standard output holds the JSON lines alone.
+    std::ostream& people = update.json ? std::cerr : std::cout;
+    flash::JsonLines jsonLines(std::cout);
+    flash::NoRunEvents noEvents;
+    flash::RunEvents& events = update.json ? static_cast<flash::RunEvents&>(jsonLines) : noEvents;
+    record.exitStatus = RunUpdate(update, clock, people, std::cerr, events, record);
     record.seconds = std::chrono::duration<double>(clock.Now() - start).count();
-    LogRun(record);
+    LogRun(record, people);
+    if (update.json)
+        jsonLines.Result(record);
     flash::StoppedSafely(record.exitStatus);
     return record.exitStatus;
 }

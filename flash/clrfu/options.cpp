@@ -34,7 +34,8 @@ std::optional<FlashOptions> ParseLogRequest(int argc, const char* const* argv, s
 const char* Usage()
 {
     return "Usage: clRFU IMAGE -s PORT:BAUD -cl COLDLOADER -pb PILOT [-v] [--no-compress]\n"
-           "                   [--trust PUBKEYFILE]...\n"
+           "                   [--trust PUBKEYFILE]... [--json]\n"
+           "       clRFU --scan [-s BAUD] [--json]\n"
            "       clRFU --log [COUNT]\n"
            "Writes the firmware image IMAGE into a Vandrel on a serial port; options may come\n"
            "in any order. The image and both loaders must be signed by a key in the file\n"
@@ -48,10 +49,16 @@ const char* Usage()
            "  -v               read the image back on the device and compare it\n"
            "  --no-compress    send the image as it is\n"
            "  --trust PUBKEYFILE  trust the public key(s) in PUBKEYFILE as well (repeatable)\n"
+           "  --json           one JSON object per line on standard output (found, progress,\n"
+           "                   result); what people read goes to standard error\n"
+           "  --scan           list the COM numbers with a Vandrel behind them (model, stage,\n"
+           "                   firmware, serial number) and those that cannot be used, asking\n"
+           "                   all at once at BAUD (115200); Linux only for now\n"
            "  --log [COUNT]    print the last COUNT records of the run log (10)\n"
            "  --help           print this help and exit\n"
            "  --version        print the version and exit\n"
-           "Every update appends a record to the run log: time, image, port, device, result.\n"
+           "Every update appends a record to the run log: time, user, host, image, port,\n"
+           "device and its serial number, result, retries, duration.\n"
            "\n"
            "Exit status:\n"
            "  0  the image is written (and verified, with -v) and the device runs it\n"
@@ -95,14 +102,20 @@ std::optional<FlashOptions> ParseOptions(int argc, const char* const* argv, std:
             options.verify = true;
         } else if (word == "--no-compress") {
             options.compress = false;
+        } else if (word == "--json") {
+            options.json = true;
+        } else if (word == "--scan") {
+            options.scan = true;
         } else if (word == "-s") {
             const auto given = value("PORT:BAUD");
             if (!given)
                 return std::nullopt;
             const auto colon = given->find(':');
-            const auto port = flash::ParseCount(given->substr(0, colon), kLargestPort);
-            const auto baud = colon == std::string::npos ? std::nullopt : flash::ParseCount(given->substr(colon + 1), 9999999);
-            if (!port || !baud || *port < 1) {
+            // A rate alone is for --scan, which tries every port.
+            const auto port = colon == std::string::npos ? std::optional<long long>(0)
+                                                         : flash::ParseCount(given->substr(0, colon), kLargestPort);
+            const auto baud = flash::ParseCount(colon == std::string::npos ? *given : given->substr(colon + 1), 9999999);
+            if (!port || !baud || (colon != std::string::npos && *port < 1)) {
                 error = "-s wants PORT:BAUD, such as 3:57600, not " + *given;
                 return std::nullopt;
             }
@@ -141,7 +154,19 @@ std::optional<FlashOptions> ParseOptions(int argc, const char* const* argv, std:
             return std::nullopt;
         }
     }
-    if (options.image.empty())
+    if (options.scan) {
+        if (!options.image.empty() || options.port != 0 || !options.coldLoader.empty() || !options.pilotLoader.empty() ||
+            options.verify || !options.compress || !options.trustFiles.empty())
+            error = "--scan takes only -s BAUD and --json: clRFU --scan [-s BAUD] [--json]";
+        if (!portGiven)
+            options.baud = 115200;
+        if (!error.empty())
+            return std::nullopt;
+        return options;
+    }
+    if (portGiven && options.port == 0)
+        error = "-s wants PORT:BAUD, such as 3:57600, not a rate alone (that is for --scan)";
+    else if (options.image.empty())
         error = "no image named";
     else if (!portGiven)
         error = "no port given (-s PORT:BAUD)";

@@ -1,8 +1,8 @@
 #pragma once
 // The command line of clRFU, as the update script passes it:
-//   clRFU IMAGE -v -s PORT:BAUD -cl LOADER -pb LOADER [--trust PUBKEYFILE]...
+//   clRFU IMAGE -v -s PORT:BAUD -cl LOADER -pb LOADER [--trust PUBKEYFILE]... [--json]
 // with the options in any order; or one of
-//   clRFU --log [COUNT]    clRFU --help    clRFU --version
+//   clRFU --log [COUNT]    clRFU --scan [-s BAUD] [--json]    clRFU --help    clRFU --version
 
 #include <optional>
 #include <string>
@@ -16,9 +16,11 @@ struct FlashOptions {
     int baud = 0;
     bool verify = false;
     bool compress = true;
+    bool json = false; // JSON lines on standard output, what people read on standard error
     bool help = false;
     bool version = false;
     bool showLog = false;
+    bool scan = false; // list the COM numbers with a Vandrel behind them
     int logCount = 10; // records that --log shows
     std::vector<std::string> trustFiles; // public keys trusted beside the maker's
     std::string makerKeys;               // the maker's keys: maker-keys beside the executable

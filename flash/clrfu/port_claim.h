@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace flash {
 
@@ -17,6 +18,15 @@ struct PortClaim {
     std::string device;         // the device behind COMn, to name in messages
     std::string error;          // why it cannot be used ("in use by another program", ...)
 };
+
+struct NumberedClaim {
+    int number = 0;
+    PortClaim claim;
+};
+
+// Every COM number of the user's map, each claimed as ClaimPort does, by number; empty
+// where the platform cannot list its ports (Windows, for now).
+std::vector<NumberedClaim> ClaimEveryPort(int baud);
 
 // A rate the serial ports of this platform take.
 bool IsSupportedRate(int baud);

@@ -39,7 +39,21 @@ std::string DeviceText(const RunRecord& record)
         return "not reached";
     if (record.device.model.empty())
         return "unknown";
-    return record.device.model + ", firmware " + record.device.before + " before, " + record.device.after + " after";
+    const std::string serial = record.device.serial.empty() ? "" : ", serial number " + record.device.serial;
+    return record.device.model + serial + ", firmware " + record.device.before + " before, " + record.device.after +
+           " after";
+}
+
+std::string Counted(int count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string RunByText(const RunRecord& record)
+{
+    const std::string user = record.user.empty() ? "an unknown user" : record.user;
+    const std::string host = record.host.empty() ? "an unnamed host" : record.host;
+    return user + " on " + host + ", " + record.tool;
 }
 
 } // namespace
@@ -77,10 +91,14 @@ std::string FormatRecord(const RunRecord& record)
         text.append(name).append(": ").append(OneLine(value)).append("\n");
     };
     line("Time", LocalTimeText(record.started));
+    line("Run by", RunByText(record));
     line("Image", image);
     line("Port", port);
     line("Device", DeviceText(record));
     line("Result", "exit status " + std::to_string(record.exitStatus) + ", " + record.result);
+    line("Retries", Counted(record.device.framesSentAgain, "frame sent again", "frames sent again") + ", " +
+                        Counted(record.device.answersAwaitedAgain, "answer waited for again",
+                                "answers waited for again"));
     line("Duration", duration);
     return text + "\n";
 }

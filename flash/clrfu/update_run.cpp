@@ -79,7 +79,7 @@ std::string AbsolutePath(const std::string& path)
 } // namespace
 
 int RunUpdate(const FlashOptions& options, const flash::Clock& clock, std::ostream& out, std::ostream& errors,
-              flash::RunRecord& record)
+              flash::RunEvents& events, flash::RunRecord& record)
 {
     // From its start, a stop request ends the run with its record, never the process.
     const std::function<bool()> stopRequested = flash::CatchStopRequests();
@@ -118,6 +118,7 @@ int RunUpdate(const FlashOptions& options, const flash::Clock& clock, std::ostre
 
     record.deviceAsked = true;
     flash::Flasher flasher(*port.line, clock, out, errors, stopRequested);
+    flasher.TellEvents(events);
     const int result = flasher.Run(job);
     record.device = flasher.Report();
     record.result = record.device.result;

@@ -5,10 +5,12 @@
 
 #include "clock.h"
 #include "options.h"
+#include "run_events.h"
 #include "run_log.h"
 
 #include <ostream>
 
 // The exit status (flash::ExitCode).
+// events: the device found and the progress, for a program to read.
 int RunUpdate(const FlashOptions& options, const flash::Clock& clock, std::ostream& out, std::ostream& errors,
-              flash::RunRecord& record);
+              flash::RunEvents& events, flash::RunRecord& record);

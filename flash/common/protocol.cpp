@@ -24,6 +24,16 @@ std::string TextField(const std::string& payload, std::size_t at)
 
 } // namespace
 
+std::string StageName(Stage stage)
+{
+    switch (stage) {
+    case Stage::BootRom: return "boot ROM";
+    case Stage::ColdLoader: return "cold loader";
+    case Stage::Pilot: return "pilot";
+    }
+    return "stage " + std::to_string(static_cast<int>(stage));
+}
+
 std::string EncodeFrame(const Frame& frame)
 {
     std::string out(1, static_cast<char>(kStartOfFrame));
@@ -102,15 +112,25 @@ std::string EncodeIdent(const Ident& ident)
     out += static_cast<char>(ident.model);
     out += static_cast<char>(ident.stage);
     PutU32(out, ident.flashSize);
-    return out + FixedText(ident.loaderVersion) + FixedText(ident.runningVersion) + static_cast<char>(ident.bootState);
+    out += FixedText(ident.loaderVersion) + FixedText(ident.runningVersion) + static_cast<char>(ident.bootState);
+    const std::string serial = ident.serial.substr(0, kLongestSerial);
+    return out + static_cast<char>(serial.size()) + serial;
 }
 
 bool DecodeIdent(const std::string& payload, Ident& ident)
 {
-    if (payload.size() != kIdentSize || static_cast<unsigned char>(payload[38]) > static_cast<unsigned char>(BootState::OnTrial))
+    if (payload.size() < kIdentSize || static_cast<unsigned char>(payload[38]) > static_cast<unsigned char>(BootState::OnTrial))
         return false;
+    // A device made before serial numbers ends at its boot state.
+    std::string serial;
+    if (payload.size() > kIdentSize) {
+        const std::size_t length = static_cast<unsigned char>(payload[kIdentSize]);
+        if (length > kLongestSerial || payload.size() != kIdentSize + 1 + length)
+            return false;
+        serial = payload.substr(kIdentSize + 1);
+    }
     ident = {static_cast<std::uint8_t>(payload[0]), static_cast<Stage>(payload[1]), GetU32(payload, 2),
-             TextField(payload, 6), TextField(payload, 22), static_cast<BootState>(payload[38])};
+             TextField(payload, 6), TextField(payload, 22), static_cast<BootState>(payload[38]), serial};
     return true;
 }
 

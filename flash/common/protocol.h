@@ -38,6 +38,8 @@ enum class FrameType : std::uint8_t {
 
 // What a device is running: its boot ROM, then each loader in turn.
 enum class Stage : std::uint8_t { BootRom = 0, ColdLoader = 1, Pilot = 2 };
+// "boot ROM", "cold loader", "pilot"; "stage N" for one this utility does not know.
+std::string StageName(Stage stage);
 
 struct Frame {
     FrameType type;
@@ -82,8 +84,13 @@ struct Ident {
     std::string loaderVersion;
     std::string runningVersion; // the bootable firmware's version
     BootState bootState = BootState::Confirmed;
+    std::string serial; // empty: none, or a device made before serial numbers
 };
+// An Ident of a device made before serial numbers, up to its boot state; one with a serial
+// number adds its length and its text.
 inline constexpr std::size_t kIdentSize = 39;
+inline constexpr std::size_t kLongestSerial = 32;
+inline constexpr std::size_t kLongestIdent = kIdentSize + 1 + kLongestSerial;
 std::string EncodeIdent(const Ident& ident);
 bool DecodeIdent(const std::string& payload, Ident& ident);
 

@@ -112,7 +112,7 @@ std::string Device::Handle(const Frame& frame)
                                 : m_flash.WentBackFrom()                      ? BootState::Reverted
                                                                                : BootState::Confirmed;
         return Reply(FrameType::Ident, frame.sequence,
-                     EncodeIdent({m_model, m_stage, m_flash.FlashSize(), m_loaderVersion, running, state}));
+                     EncodeIdent({m_model, m_stage, m_flash.FlashSize(), m_loaderVersion, running, state, m_serial}));
     }
     case FrameType::Begin: return Begin(frame);
     case FrameType::Data: return Data(frame);

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace flash {
@@ -28,6 +29,8 @@ public:
     Device(FlashStore& flash, std::uint8_t model, TrustedKeys rom, const Clock& clock, bool newFirmwareFails = false);
     // From the next start on.
     void NewFirmwareFails(bool fails) { m_newFirmwareFails = fails; }
+    // What its Ident gives as its serial number (none until set).
+    void SetSerial(std::string serial) { m_serial = std::move(serial); }
 
     // Takes bytes from the line; gives the bytes the device sends back.
     std::string Receive(const std::string& bytes);
@@ -66,6 +69,7 @@ private:
     FrameParser m_parser;
     Stage m_stage = Stage::BootRom;
     std::string m_loaderVersion; // of the stage it runs: its boot ROM or the last loader
+    std::string m_serial;
 
     // The object being received: unpacked as it comes, into the flash's staging slot for
     // firmware; only its length and CRC are kept.

@@ -1,8 +1,13 @@
 #include "simulator_options.h"
 
+#include "crc32.h"
 #include "decimal.h"
 #include "image_format.h"
 #include "models.h"
+#include "protocol.h"
+
+#include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -23,10 +28,34 @@ constexpr FaultOption kFaultOptions[] = {
 
 bool IsSettingWithValue(const std::string& word)
 {
-    for (const char* name : {"--model", "--flash", "--link", "--factory-version", "--flash-size", "--stall-ms", "--trust"})
+    for (const char* name : {"--model", "--flash", "--link", "--factory-version", "--flash-size", "--stall-ms", "--trust",
+                             "--serial"})
         if (word == name)
             return true;
     return false;
+}
+
+// A serial number of its own for each flash file, so that simulated devices tell apart.
+std::string SerialOf(const std::string& flashFile)
+{
+    std::error_code failed;
+    std::filesystem::path path = std::filesystem::absolute(flashFile, failed);
+    if (failed)
+        path = flashFile;
+    const std::string text = path.lexically_normal().string();
+    char serial[16];
+    std::snprintf(serial, sizeof serial, "SIM-%08X", static_cast<unsigned>(flash::Crc32(text.data(), text.size())));
+    return serial;
+}
+
+bool IsSerialText(const std::string& text)
+{
+    if (text.empty() || text.size() > flash::kLongestSerial)
+        return false;
+    for (const char c : text)
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -34,7 +63,8 @@ bool IsSettingWithValue(const std::string& word)
 const char* SimulatorUsage()
 {
     return "Usage: vandrel-sim --model STEM|0..7 [--flash FILE] [--flash-size BYTES]\n"
-           "                   [--factory-version V] [--link FILE] [--unpaced]\n"
+           "                   [--factory-version V] [--serial TEXT]\n"
+           "                   [--link FILE] [--unpaced]\n"
            "                   [--trust PUBKEYFILE]... [--new-firmware-fails] [FAULT...]\n"
            "A simulated Vandrel on a pseudo-terminal, for clRFU to update; it says what the\n"
            "device does on standard output and runs until SIGTERM or SIGINT (Ctrl+C). Its boot\n"
@@ -45,6 +75,8 @@ const char* SimulatorUsage()
            "  --flash-size BYTES   each image slot of a new flash (the model's: 128 KiB for a\n"
            "                       Vandrel3 up to 1 MiB for a Vandrel6)\n"
            "  --factory-version V  the firmware of a new flash (1.00)\n"
+           "  --serial TEXT        the serial number it gives, 1 to 32 printable characters\n"
+           "                       (SIM- and 8 hex digits of the flash file's path)\n"
            "  --link FILE          write the pseudo-terminal's path into FILE\n"
            "  --unpaced            take bytes as fast as they come, whatever the rate\n"
            "  --trust PUBKEYFILE   trust the public key(s) in PUBKEYFILE as well (repeatable)\n"
@@ -120,6 +152,13 @@ std::optional<SimulatorSettings> ParseSimulatorOptions(int argc, const char* con
                 return std::nullopt;
             }
             settings.factoryVersion = value;
+        } else if (word == "--serial") {
+            if (!IsSerialText(value)) {
+                error = "--serial wants 1 to " + std::to_string(flash::kLongestSerial) +
+                        " printable ASCII characters, not " + value;
+                return std::nullopt;
+            }
+            settings.serial = value;
         } else if (word == "--flash-size") {
             const auto bytes = count("a size in bytes", 1, kLargestFlash);
             if (!bytes)
@@ -146,5 +185,7 @@ std::optional<SimulatorSettings> ParseSimulatorOptions(int argc, const char* con
         settings.flashSize = flash::FlashSizeOf(model);
     if (settings.flashFile.empty())
         settings.flashFile = std::string("vandrel-") + flash::ModelStem(model) + ".flash";
+    if (settings.serial.empty())
+        settings.serial = SerialOf(settings.flashFile);
     return settings;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of vandrel-sim:
 //   vandrel-sim --model STEM|0..7 [--flash FILE] [--flash-size BYTES] [--factory-version V]
-//               [--link FILE] [--unpaced] [--trust PUBKEYFILE]... [--new-firmware-fails] [faults...]
+//               [--serial TEXT] [--link FILE] [--unpaced] [--trust PUBKEYFILE]... [--new-firmware-fails] [faults...]
 // or vandrel-sim --help, vandrel-sim --version.
 
 #include "fault_injector.h"
@@ -14,6 +14,7 @@
 struct SimulatorSettings {
     int model = -1;
     std::string flashFile, linkFile, factoryVersion = "1.00";
+    std::string serial;          // derived from the flash file's path when not given
     std::uint32_t flashSize = 0; // the model's
     bool paced = true;
     std::vector<std::string> trustFiles; // public keys the boot ROM trusts beside the build's

@@ -48,4 +48,20 @@ std::string UserConfigHome() { return XdgFolder("XDG_CONFIG_HOME", "/.config"); 
 
 std::string UserStateFolder() { return XdgFolder("XDG_STATE_HOME", "/.local/state") + "/vdflash"; }
 
+std::string HostName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return {};
+    return name;
+}
+
+std::string UserName()
+{
+    // The account the process runs as, not what the environment claims.
+    if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_name)
+        return user->pw_name;
+    return {};
+}
+
 } // namespace sys

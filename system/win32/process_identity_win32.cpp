@@ -34,4 +34,19 @@ std::string UserStateFolder()
     return local && local[0] != '\0' ? std::string(local) + "\\VDFlash" : std::string();
 }
 
+std::string HostName()
+{
+    char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD length = sizeof name;
+    return ::GetComputerNameA(name, &length) ? std::string(name, length) : std::string();
+}
+
+std::string UserName()
+{
+    char name[257] = {}; // the longest user name and its end
+    DWORD length = sizeof name;
+    // length counts the end as well.
+    return ::GetUserNameA(name, &length) && length > 0 ? std::string(name, length - 1) : std::string();
+}
+
 } // namespace sys

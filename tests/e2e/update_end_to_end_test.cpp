@@ -51,7 +51,7 @@ TEST(EndToEnd, TheSimulatedVandrelBootsTheNewFirmware)
 {
     VirtualDisplay display;
     ProgramCopy copy;
-    SimulatedVandrel simulator(VANDREL_SIM, copy.root.Path().string(), {"--model", "VD4-NW", "--unpaced"});
+    SimulatedVandrel simulator(VANDREL_SIM, copy.root.Path().string(), {"--model", "VD4-NW", "--unpaced", "--serial", "VD4-000123"});
     ASSERT_FALSE(simulator.Device().empty());
     const std::string map = copy.root.Write("comports.ini", "[Ports]\nCOM3=" + simulator.Device() + "\n");
 
@@ -64,7 +64,8 @@ TEST(EndToEnd, TheSimulatedVandrelBootsTheNewFirmware)
     EXPECT_FALSE(fs::exists(copy.Bin() + "/VDFlash.bat"));
     // The outcome outlives the console window.
     const std::string runs = ReadFile(copy.root / "state/vdflash/clRFU.log");
-    EXPECT_NE(runs.find("\nDevice: Vandrel4 Network, firmware 1.00 before, 1.06 after\nResult: exit status 0, update "
+    EXPECT_NE(runs.find("\nDevice: Vandrel4 Network, serial number VD4-000123, firmware 1.00 before, 1.06 after\n"
+                        "Result: exit status 0, update "
                         "successful\n"),
               std::string::npos)
         << runs;

@@ -92,9 +92,10 @@ TEST(WireFormat, IdentEndsWithTheBootStateAndBeginCarriesTheSignatureBlock)
     const std::string loader = Hand({'r', 'o', 'm', '-', '1', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     const std::string ident = Hand({0x03, 0x00, 0x00, 0x00, 0x04, 0x00}) + loader + version + Hand({0x01});
     ASSERT_EQ(ident.size(), kIdentSize);
-    EXPECT_EQ(EncodeIdent({3, Stage::BootRom, 0x40000, "rom-1", "1.06", BootState::Reverted}), ident);
+    EXPECT_EQ(EncodeIdent({3, Stage::BootRom, 0x40000, "rom-1", "1.06", BootState::Reverted, "S7"}),
+              ident + Hand({0x02, 'S', '7'}));
     Ident decoded {};
-    ASSERT_TRUE(DecodeIdent(ident, decoded));
+    ASSERT_TRUE(DecodeIdent(ident, decoded)); // as a device made before serial numbers gives it
     EXPECT_EQ(decoded.bootState, BootState::Reverted);
     EXPECT_FALSE(DecodeIdent(ident.substr(0, 38), decoded)); // as it was before the boot state
     std::string unknownState = ident;

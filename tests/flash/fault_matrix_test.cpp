@@ -87,6 +87,7 @@ struct Bench {
     std::string log; // what clRFU printed
     long long sent = 0;
     std::vector<SimulatedWire::Written> frames;
+    DeviceReport report;
 
     int Update(FaultKind kind = FaultKind::None, long long at = -1, int cancelAfterAsks = -1)
     {
@@ -98,6 +99,7 @@ struct Bench {
         log = out.str();
         sent = wire.Sent();
         frames = wire.Frames();
+        report = flasher.Report();
         return result;
     }
     std::string BootableVersion() const
@@ -351,6 +353,24 @@ std::vector<MatrixCase> Cases()
 INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(Cases()), [](const auto& row) {
     return std::string(Name(row.param.kind)) + "At" + std::to_string(static_cast<int>(row.param.where * 1000)) + "PerMille";
 });
+
+// The run log counts what had to be sent again: a lost data frame is resent, a lost
+// request asked again.
+TEST(RunLogRetries, CountWhatWasSentAgainAndNothingOnACleanLine)
+{
+    EXPECT_EQ(CleanRun().report.framesSentAgain, 0);
+    EXPECT_EQ(CleanRun().report.answersAwaitedAgain, 0);
+
+    Bench lostSync;
+    ASSERT_EQ(lostSync.Update(FaultKind::Drop, 0), kSuccess) << lostSync.log;
+    EXPECT_EQ(lostSync.report.framesSentAgain, 0);
+    EXPECT_EQ(lostSync.report.answersAwaitedAgain, 1);
+
+    Bench lostData;
+    ASSERT_EQ(lostData.Update(FaultKind::Drop, CleanRun().sent / 2), kSuccess) << lostData.log;
+    EXPECT_EQ(lostData.report.framesSentAgain, 1);
+    EXPECT_EQ(lostData.report.answersAwaitedAgain, 0);
+}
 
 // A control frame of a clean update: the count-th of its type.
 struct ControlFrame {

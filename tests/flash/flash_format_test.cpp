@@ -271,7 +271,9 @@ TEST_P(Options, AreReadInAnyOrderWithClearErrors)
     std::string error;
     const auto options = ParseOptions(static_cast<int>(argv.size()), argv.data(), error);
     EXPECT_EQ(error, GetParam().error);
-    if (options && !options->help) {
+    if (options && options->scan) {
+        EXPECT_EQ(options->baud, GetParam().words.size() > 2 ? 57600 : 115200);
+    } else if (options && !options->help) {
         EXPECT_EQ(options->image, "VD4-NW.bin");
         EXPECT_EQ(options->port, 3);
         EXPECT_EQ(options->baud, 57600);
@@ -292,6 +294,12 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{{"VD4-NW.bin", "-s"}, "-s needs PORT:BAUD"},
         OptionsCase{{"-x"}, "unknown option -x"},
         OptionsCase{{"a.bin", "b.bin"}, "only one image can be written at a time (a.bin, b.bin)"},
-        OptionsCase{{}, "no image named"}));
+        OptionsCase{{}, "no image named"},
+        OptionsCase{{"--scan"}, ""},
+        OptionsCase{{"-s", "57600", "--scan", "--json"}, ""},
+        OptionsCase{{"VD4-NW.bin", "-s", "57600", "-cl", "c", "-pb", "p"},
+                    "-s wants PORT:BAUD, such as 3:57600, not a rate alone (that is for --scan)"},
+        OptionsCase{{"--scan", "-s", "3:57600"}, "--scan takes only -s BAUD and --json: clRFU --scan [-s BAUD] [--json]"},
+        OptionsCase{{"--scan", "VD4-NW.bin"}, "--scan takes only -s BAUD and --json: clRFU --scan [-s BAUD] [--json]"}));
 
 } // namespace

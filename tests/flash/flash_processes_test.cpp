@@ -12,15 +12,18 @@
 #include "simulated_vandrel.h"
 #include "system/child_process.h"
 #include "system/files.h"
+#include "system/process_identity.h"
 #include "system/record_log.h"
 #include "system/serial_probe.h"
 #include "system/unique_fd.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
@@ -111,8 +114,11 @@ protected:
     sys::ChildProcess::Environment environment{{"XDG_STATE_HOME", dir / "state"}};
     std::string log = dir / "state/vdflash/clRFU.log";
 
-    void StartSimulator(std::vector<std::string> options = {})
+    // With the serial number VD4-000123, unless it is to keep the one of its flash file.
+    void StartSimulator(std::vector<std::string> options = {}, bool serialOfItsFlash = false)
     {
+        if (!serialOfItsFlash)
+            options.insert(options.begin(), {"--serial", "VD4-000123"});
         options.insert(options.begin(), {"--model", "VD4-NW"});
         simulator.emplace(VANDREL_SIM, dir.Path().string(), options);
         ASSERT_FALSE(simulator->Device().empty());
@@ -168,14 +174,16 @@ TEST_F(FlashProcesses, AnUpdateWritesVerifiesAndBootsTheNewFirmwareAndIsLogged)
     const std::string lastLine = "This run is logged in " + log + "\n";
     EXPECT_EQ(Printed().substr(Printed().size() - std::min(Printed().size(), lastLine.size())), lastLine) << Printed();
     const std::vector<std::string> update = {
+        "Run by: " + sys::UserName() + " on " + sys::HostName() + ", clRFU " + VDFLASH_VERSION,
         "Image: " + bin + "/VD4-NW.bin, Vandrel4 Network firmware 1.06",
         "Port: COM3 (" + simulator->Device() + ") at 115200 bit/s",
-        "Device: Vandrel4 Network, firmware 1.00 before, 1.06 after",
+        "Device: Vandrel4 Network, serial number VD4-000123, firmware 1.00 before, 1.06 after",
         "Result: exit status 0, update successful",
+        "Retries: 0 frames sent again, 0 answers waited for again",
     };
     std::vector<std::vector<std::string>> runs = RunsIn(Log());
     ASSERT_EQ(runs.size(), 1u) << Log();
-    ASSERT_EQ(runs[0].size(), 5u) << Log();
+    ASSERT_EQ(runs[0].size(), 7u) << Log();
     EXPECT_EQ(runs[0].back().rfind("Duration: ", 0), 0u);
     runs[0].pop_back();
     EXPECT_EQ(runs[0], update);
@@ -185,7 +193,7 @@ TEST_F(FlashProcesses, AnUpdateWritesVerifiesAndBootsTheNewFirmwareAndIsLogged)
     WatchedCommand shown("cd '" + bin + "' && exec ./clRFU --log", environment);
     EXPECT_EQ(shown.Finish(), 0);
     EXPECT_EQ(shown.Printed().rfind("All 2 runs recorded in " + log + ":\n\n" + Log(), 0), 0u) << shown.Printed();
-    EXPECT_NE(Log().find("Device: Vandrel4 Network, firmware 1.06 before, 1.06 after\nResult: exit status 7, VD5-Plus.bin "
+    EXPECT_NE(Log().find("Device: Vandrel4 Network, serial number VD4-000123, firmware 1.06 before, 1.06 after\nResult: exit status 7, VD5-Plus.bin "
                          "is firmware for a Vandrel5 Plus, but the device is a Vandrel4 Network; nothing was written\n"),
               std::string::npos)
         << Log();
@@ -194,8 +202,141 @@ TEST_F(FlashProcesses, AnUpdateWritesVerifiesAndBootsTheNewFirmwareAndIsLogged)
     EXPECT_EQ(last.Printed(), "The last 1 of 2 runs recorded in " + log + ":\n\n" + Log().substr(Log().find("\n\n") + 2));
 }
 
+// The JSON lines of a run, each parsed back: the first that does not parse fails the test.
+std::vector<nlohmann::json> JsonLinesOf(const std::string& text)
+{
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+        if (nlohmann::json::accept(line))
+            lines.push_back(nlohmann::json::parse(line));
+    }
+    return lines;
+}
+
+TEST_F(FlashProcesses, JsonLinesAloneOnStandardOutputTellTheDeviceTheProgressAndTheResult)
+{
+    StartSimulator({"--unpaced"});
+    const std::string json = dir / "out.json";
+    const std::string people = dir / "people.txt";
+    WatchedCommand update("{ " + FlashCommand("VD4-NW.bin", 115200, " --json >'" + json + "' 2>'" + people + "'") + "; }",
+                          environment);
+    ASSERT_EQ(update.Finish(), 0);
+    std::string said;
+    sys::ReadWholeFile(people, said);
+    EXPECT_NE(said.find("Update successful: the Vandrel4 Network now runs firmware 1.06."), std::string::npos) << said;
+    EXPECT_NE(said.find("This run is logged in " + log), std::string::npos) << said;
+    std::string text;
+    sys::ReadWholeFile(json, text);
+    const std::vector<nlohmann::json> lines = JsonLinesOf(text);
+    ASSERT_GE(lines.size(), 3u) << text;
+
+    const nlohmann::json& found = lines.front();
+    EXPECT_EQ(found["event"], "found");
+    EXPECT_EQ(found["model"], "Vandrel4 Network");
+    EXPECT_EQ(found["serial"], "VD4-000123");
+    EXPECT_EQ(found["stage"], "boot ROM");
+    EXPECT_EQ(found["firmware"], "1.00");
+    EXPECT_EQ(found["flash_bytes"], 256 * 1024);
+
+    std::size_t done = 0;
+    for (std::size_t at = 1; at + 1 < lines.size(); ++at) {
+        EXPECT_EQ(lines[at]["event"], "progress") << lines[at];
+        EXPECT_EQ(lines[at]["image"], "VD4-NW.bin");
+        EXPECT_GE(lines[at]["done_bytes"].get<std::size_t>(), done) << "progress went back";
+        done = lines[at]["done_bytes"].get<std::size_t>();
+    }
+    EXPECT_EQ(lines[lines.size() - 2]["done_bytes"], lines[lines.size() - 2]["total_bytes"]);
+
+    const nlohmann::json& result = lines.back();
+    EXPECT_EQ(result["event"], "result");
+    EXPECT_EQ(result["exit_status"], 0);
+    EXPECT_EQ(result["result"], "update successful");
+    EXPECT_EQ(result["image_version"], "1.06");
+    EXPECT_EQ(result["port"], 3);
+    EXPECT_EQ(result["port_device"], simulator->Device());
+    EXPECT_EQ(result["device"]["serial"], "VD4-000123");
+    EXPECT_EQ(result["device"]["firmware_before"], "1.00");
+    EXPECT_EQ(result["device"]["firmware_after"], "1.06");
+    EXPECT_EQ(result["frames_sent_again"], 0);
+    EXPECT_EQ(result["answers_waited_for_again"], 0);
+    EXPECT_GT(result["seconds"].get<double>(), 0.0);
+    EXPECT_EQ(result["clrfu"], std::string("clRFU ") + VDFLASH_VERSION);
+    EXPECT_EQ(result["user"], sys::UserName());
+    EXPECT_EQ(result["host"], sys::HostName());
+}
+
+TEST_F(FlashProcesses, JsonOfARunThatReachesNoDeviceIsItsResultAlone)
+{
+    environment["VDFLASH_COM_MAP"] = dir.Write("map.ini", "[Ports]\n");
+    WatchedCommand update("{ cd '" + bin + "' && ./clRFU VD4-NW.bin -s 4:9600 -cl coldload.bin -pb pilot.bin --json 2>/dev/null; }",
+                          environment);
+    const int status = update.Finish();
+    EXPECT_EQ(status, 3);
+    const std::vector<nlohmann::json> lines = JsonLinesOf(update.Printed());
+    ASSERT_EQ(lines.size(), 1u) << update.Printed();
+    EXPECT_EQ(lines[0]["event"], "result");
+    EXPECT_EQ(lines[0]["exit_status"], 3);
+    EXPECT_EQ(lines[0]["result"], "COM4 stands for no serial device here");
+    EXPECT_TRUE(lines[0]["device"].is_null());
+}
+
+TEST_F(FlashProcesses, AScanListsTheVandrelsOfTheMapAndThePortsThatCannotBeUsed)
+{
+    std::filesystem::create_directories(dir / "first");
+    SimulatedVandrel first(VANDREL_SIM, dir.Path().string() + "/first", {"--model", "VD4-NW", "--serial", "LINE-1"});
+    std::filesystem::create_directories(dir / "second");
+    SimulatedVandrel second(VANDREL_SIM, dir.Path().string() + "/second", {"--model", "VD6-Plus", "--serial", "LINE-2"});
+    ASSERT_FALSE(first.Device().empty());
+    ASSERT_FALSE(second.Device().empty());
+    PseudoTerminal silent;
+    environment["VDFLASH_COM_MAP"] = dir.Write("map.ini", "[Ports]\nCOM1=" + first.Device() + "\nCOM2=" + silent.Path() +
+                                                              "\nCOM4=" + second.Device() + "\nCOM9=" + (dir / "unplugged") + "\n");
+    WatchedCommand scan("cd '" + bin + "' && exec ./clRFU --scan", environment);
+    EXPECT_EQ(scan.Finish(), 0);
+    EXPECT_EQ(scan.Printed(), "COM1 (" + first.Device() + "): Vandrel4 Network, boot ROM, firmware 1.00, serial number LINE-1\n"
+                              "COM2 (" + silent.Path() + "): no Vandrel answers at 115200 bit/s\n"
+                              "COM4 (" + second.Device() + "): Vandrel6 Plus, boot ROM, firmware 1.00, serial number LINE-2\n"
+                              "COM9 (" + (dir / "unplugged") + ") cannot be used: no device behind this COM number (an adapter unplugged?)\n");
+
+    WatchedCommand json("{ cd '" + bin + "' && ./clRFU --scan -s 57600 --json 2>/dev/null; }", environment);
+    EXPECT_EQ(json.Finish(), 0);
+    const std::vector<nlohmann::json> lines = JsonLinesOf(json.Printed());
+    ASSERT_EQ(lines.size(), 4u) << json.Printed();
+    EXPECT_EQ(lines[0]["event"], "port");
+    EXPECT_EQ(lines[0]["port"], 1);
+    EXPECT_EQ(lines[0]["vandrel"]["serial"], "LINE-1");
+    EXPECT_EQ(lines[0]["vandrel"]["model"], "Vandrel4 Network");
+    EXPECT_TRUE(lines[1]["vandrel"].is_null());
+    EXPECT_EQ(lines[1]["error"], "");
+    EXPECT_EQ(lines[2]["vandrel"]["stage"], "boot ROM");
+    EXPECT_EQ(lines[3]["error"], "no device behind this COM number (an adapter unplugged?)");
+
+    environment["VDFLASH_COM_MAP"] = dir.Write("map.ini", "[Ports]\nCOM2=" + silent.Path() + "\n");
+    WatchedCommand none("cd '" + bin + "' && exec ./clRFU --scan", environment);
+    EXPECT_EQ(none.Finish(), 4);
+}
+
 // A log that points at another file: the run's result stands, standard error says why
 // it was not logged, and the other file keeps every byte.
+TEST_F(FlashProcesses, TheDeviceGivesTheSerialNumberItIsGivenOrOneOfItsFlashFile)
+{
+    StartSimulator({"--unpaced", "--serial", "LINE7 0042"});
+    EXPECT_EQ(Flash("VD4-NW.bin"), 0) << Printed();
+    EXPECT_NE(Printed().find("found Vandrel4 Network, serial number LINE7 0042, running firmware 1.00"), std::string::npos)
+        << Printed();
+
+    StartSimulator({"--unpaced"}, true); // the same flash file, so the same serial number each time
+    EXPECT_EQ(Flash("VD4-NW.bin"), 0) << Printed();
+    const std::string path = std::filesystem::absolute(simulator->FlashFile()).lexically_normal().string();
+    char serial[16];
+    std::snprintf(serial, sizeof serial, "SIM-%08X", static_cast<unsigned>(flash::Crc32(path.data(), path.size())));
+    EXPECT_NE(Printed().find("found Vandrel4 Network, serial number " + std::string(serial) + ", running firmware 1.06"),
+              std::string::npos)
+        << Printed();
+}
+
 TEST_F(FlashProcesses, ALinkedLogIsLeftAloneAndTheRunStillEndsAsItWould)
 {
     environment["VDFLASH_COM_MAP"] = dir.Write("map.ini", "[Ports]\n");
@@ -223,9 +364,10 @@ TEST_F(FlashProcesses, TwoRunsAtOnceEachAppendAWholeRecord)
     const auto records = RecordsOf(Log());
     EXPECT_EQ(records.size(), 80u);
     for (const std::vector<std::string>& lines : records) {
-        ASSERT_EQ(lines.size(), 6u) << ::testing::PrintToString(lines);
-        for (std::size_t at = 0; const char* name : {"Time: ", "Image: ", "Port: COM4 at 9600", "Device: not reached",
+        ASSERT_EQ(lines.size(), 8u) << ::testing::PrintToString(lines);
+        for (std::size_t at = 0; const char* name : {"Time: ", "Run by: ", "Image: ", "Port: COM4 at 9600", "Device: not reached",
                                                      "Result: exit status 3, COM4 stands for no serial device here",
+                                                     "Retries: 0 frames sent again, 0 answers waited for again",
                                                      "Duration: "})
             EXPECT_EQ(lines[at++].rfind(name, 0), 0u) << ::testing::PrintToString(lines);
     }
@@ -341,13 +483,13 @@ TEST_F(FlashProcesses, KilledOrHungUpMidWriteLeavesTheOldFirmwareWholeRecordsAnd
     }
     // Killed, clRFU logs nothing; hung up (its window closed), it stops and logs that.
     ASSERT_EQ(RunsIn(Log()).size(), 1u) << Log();
-    EXPECT_EQ(RunsIn(Log())[0][2], "Device: Vandrel4 Network, firmware 1.00 before, 1.00 after");
-    EXPECT_EQ(RunsIn(Log())[0][3], "Result: exit status 8, stopped; the device keeps its old firmware");
+    EXPECT_EQ(RunsIn(Log())[0][3], "Device: Vandrel4 Network, serial number VD4-000123, firmware 1.00 before, 1.00 after");
+    EXPECT_EQ(RunsIn(Log())[0][4], "Result: exit status 8, stopped; the device keeps its old firmware");
 
     EXPECT_EQ(Flash("VD4-NW.bin"), 0) << Printed();
     EXPECT_EQ(Bootable(), "1.06");
     ASSERT_EQ(RunsIn(Log()).size(), 2u) << Log();
-    EXPECT_EQ(RunsIn(Log())[1][3], "Result: exit status 0, update successful");
+    EXPECT_EQ(RunsIn(Log())[1][4], "Result: exit status 0, update successful");
 }
 
 TEST_F(FlashProcesses, ARawBinaryWrappedForTheModelUpdatesTheDevice)
@@ -454,8 +596,8 @@ TEST_F(FlashProcesses, AFirmwareThatNeverStartsIsRevertedReportedWithStatusNineA
     EXPECT_EQ(Bootable(), "1.00");
     const auto runs = RunsIn(Log());
     ASSERT_EQ(runs.size(), 1u) << Log();
-    EXPECT_EQ(runs[0][2], "Device: Vandrel4 Network, firmware 1.00 before, 1.00 after");
-    EXPECT_EQ(runs[0][3], "Result: exit status 9, firmware 1.06 did not start; the device went back to 1.00");
+    EXPECT_EQ(runs[0][3], "Device: Vandrel4 Network, serial number VD4-000123, firmware 1.00 before, 1.00 after");
+    EXPECT_EQ(runs[0][4], "Result: exit status 9, firmware 1.06 did not start; the device went back to 1.00");
     simulator->Stop();
     EXPECT_NE(simulator->Log().find("the watchdog restarts the device\n"), std::string::npos) << simulator->Log();
 

@@ -67,22 +67,26 @@ TEST_P(Identification, IsCheckedAndShownPrintable)
         EXPECT_TRUE(c == '\n' || c == '\r' || (c >= 0x20 && c < 0x7F)) << static_cast<int>(c);
 }
 
-std::string Ident(std::uint8_t model, std::uint32_t flashSize, const std::string& running)
+std::string Ident(std::uint8_t model, std::uint32_t flashSize, const std::string& running, const std::string& serial = {})
 {
-    return EncodeIdent({model, Stage::Pilot, flashSize, "pilot", running, BootState::Confirmed});
+    return EncodeIdent({model, Stage::Pilot, flashSize, "pilot", running, BootState::Confirmed, serial});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, Identification,
     ::testing::Values(
         IdentCase{"Short", Ident(3, 65536, "1.00").substr(0, 20), kNoDevice,
-                  "a device answers on this port, but not as a Vandrel does (an identification of 20 bytes, not 39)"},
+                  "a device answers on this port, but not as a Vandrel does (an identification of 20 bytes, which does not read as one)"},
         IdentCase{"UnknownModel", Ident(9, 65536, "1.00"), kRefused,
                   "the device says it is model number 9, which this utility does not know; nothing was written"},
         IdentCase{"EscapesInItsVersion", Ident(4, 65536, "\x1B]0;pwned\x07\x1B[2J"), kRefused,
                   "found Vandrel5 Plus, running firmware ?]0;pwned??[2J, flash 64 KiB"},
         IdentCase{"FlashTooSmall", Ident(3, 512, "1.00"), kRefused,
-                  "VD4-NW.bin holds 1000 bytes, more than the device's flash of 512; nothing was written"}),
+                  "VD4-NW.bin holds 1000 bytes, more than the device's flash of 512; nothing was written"},
+        IdentCase{"SerialNumberShownPrintable", Ident(4, 65536, "1.00", "SN\x1B[2J-7"), kRefused,
+                  "found Vandrel5 Plus, serial number SN?[2J-7, running firmware 1.00, flash 64 KiB"},
+        IdentCase{"OlderDeviceWithoutSerialNumber", Ident(4, 65536, "1.00").substr(0, kIdentSize), kRefused,
+                  "found Vandrel5 Plus, running firmware 1.00, flash 64 KiB"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Identification, NoAnswerAtAllSaysSo)

@@ -25,11 +25,14 @@ struct GoldenFrame {
 void PrintTo(const GoldenFrame& golden, std::ostream* out) { *out << golden.name; }
 
 // Ident of a Vandrel4 Network (model 3) in its pilot (stage 2): 256 KiB of flash, pilot
-// 1.02, firmware 1.00 on trial (boot state 2).
-const std::string kIdentPayload = Bytes({0x03, 0x02, 0x00, 0x00, 0x04, 0x00, 0x31, 0x2E, 0x30, 0x32, 0x00, 0x00, 0x00,
-                                         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x31, 0x2E, 0x30, 0x30,
-                                         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                         0x02});
+// 1.02, firmware 1.00 on trial (boot state 2), as a device made before serial numbers
+// gives it; one made since adds the serial number VD4-000123 after its length.
+const std::string kOlderIdentPayload = Bytes({0x03, 0x02, 0x00, 0x00, 0x04, 0x00, 0x31, 0x2E, 0x30, 0x32, 0x00, 0x00,
+                                              0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x31, 0x2E,
+                                              0x30, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                              0x00, 0x00, 0x02});
+const std::string kIdentPayload =
+    kOlderIdentPayload + Bytes({0x0A, 0x56, 0x44, 0x34, 0x2D, 0x30, 0x30, 0x30, 0x31, 0x32, 0x33});
 
 const GoldenFrame kFrames[] = {
     {"SyncWithoutPayload", {FrameType::Sync, 0x8000, ""},
@@ -44,8 +47,10 @@ const GoldenFrame kFrames[] = {
     {"RefusedWithReasonAndText", {FrameType::Refused, 0x8003, "\x01wrong model"},
      Bytes({0x7E, 0x8F, 0x03, 0x80, 0x0C, 0x00, 0x3C, 0x2B, 0x01, 0x77, 0x72, 0x6F, 0x6E, 0x67, 0x20, 0x6D, 0x6F, 0x64,
             0x65, 0x6C, 0xA3, 0x33, 0x8B, 0x81})},
-    {"Ident", {FrameType::Ident, 0x8000, kIdentPayload},
-     Bytes({0x7E, 0x81, 0x00, 0x80, 0x27, 0x00, 0xDA, 0xC7}) + kIdentPayload + Bytes({0x5F, 0x36, 0x05, 0xCD})},
+    {"IdentOfAnOlderDevice", {FrameType::Ident, 0x8000, kOlderIdentPayload},
+     Bytes({0x7E, 0x81, 0x00, 0x80, 0x27, 0x00, 0xDA, 0xC7}) + kOlderIdentPayload + Bytes({0x5F, 0x36, 0x05, 0xCD})},
+    {"IdentWithSerialNumber", {FrameType::Ident, 0x8000, kIdentPayload},
+     Bytes({0x7E, 0x81, 0x00, 0x80, 0x32, 0x00, 0xCE, 0x21}) + kIdentPayload + Bytes({0x4C, 0xEC, 0x8B, 0x5F})},
 };
 
 class GoldenFrames : public ::testing::TestWithParam<GoldenFrame> {};
@@ -80,16 +85,36 @@ TEST(GoldenFrames, AFrameWhoseLastByteIsWrongIsNoFrame)
 
 TEST(GoldenIdent, FieldsSitWhereTheDocumentPutsThem)
 {
-    const Ident ident {3, Stage::Pilot, 256 * 1024, "1.02", "1.00", BootState::OnTrial};
+    const Ident ident {3, Stage::Pilot, 256 * 1024, "1.02", "1.00", BootState::OnTrial, "VD4-000123"};
     EXPECT_EQ(EncodeIdent(ident), kIdentPayload);
+    for (const std::string& payload : {kIdentPayload, kOlderIdentPayload}) {
+        Ident read {};
+        ASSERT_TRUE(DecodeIdent(payload, read));
+        EXPECT_EQ(read.model, 3);
+        EXPECT_EQ(read.stage, Stage::Pilot);
+        EXPECT_EQ(read.flashSize, 256u * 1024u);
+        EXPECT_EQ(read.loaderVersion, "1.02");
+        EXPECT_EQ(read.runningVersion, "1.00");
+        EXPECT_EQ(read.bootState, BootState::OnTrial);
+        EXPECT_EQ(read.serial, payload.size() == 39 ? "" : "VD4-000123");
+    }
+}
+
+TEST(GoldenIdent, ASerialNumberWhoseLengthDoesNotFitIsNoIdent)
+{
     Ident read {};
-    ASSERT_TRUE(DecodeIdent(kIdentPayload, read));
-    EXPECT_EQ(read.model, 3);
-    EXPECT_EQ(read.stage, Stage::Pilot);
-    EXPECT_EQ(read.flashSize, 256u * 1024u);
-    EXPECT_EQ(read.loaderVersion, "1.02");
-    EXPECT_EQ(read.runningVersion, "1.00");
-    EXPECT_EQ(read.bootState, BootState::OnTrial);
+    const std::string emptySerial = kOlderIdentPayload + Bytes({0x00});
+    ASSERT_TRUE(DecodeIdent(emptySerial, read));
+    EXPECT_EQ(read.serial, "");
+    EXPECT_EQ(EncodeIdent({3, Stage::Pilot, 256 * 1024, "1.02", "1.00", BootState::OnTrial, ""}), emptySerial);
+
+    std::string tooLong = kOlderIdentPayload + Bytes({33}) + std::string(33, 'A');
+    const std::string longest = kOlderIdentPayload + Bytes({32}) + std::string(32, 'A');
+    ASSERT_TRUE(DecodeIdent(longest, read));
+    EXPECT_EQ(read.serial, std::string(32, 'A'));
+    for (const std::string& payload : {kIdentPayload.substr(0, kIdentPayload.size() - 1), kIdentPayload + "4",
+                                       kOlderIdentPayload + Bytes({0x0A}), tooLong})
+        EXPECT_FALSE(DecodeIdent(payload, read)) << payload.size();
 }
 
 } // namespace

@@ -28,6 +28,9 @@ RunRecord AnUpdate()
 {
     RunRecord record;
     record.started = 1700000000;
+    record.tool = "clRFU 1.2.0";
+    record.host = "bench-2";
+    record.user = "ann";
     record.image = "/home/ann/.local/share/vdflash/bin/VD4-NW.bin";
     record.imageModel = "Vandrel4 Network";
     record.imageVersion = "1.06";
@@ -35,7 +38,7 @@ RunRecord AnUpdate()
     record.portDevice = "/dev/ttyUSB0";
     record.baud = 57600;
     record.deviceAsked = true;
-    record.device = {"Vandrel4 Network", "1.00", "1.06", "update successful"};
+    record.device = {"Vandrel4 Network", "1.00", "1.06", "update successful", "VD4-000123", 2, 1};
     record.result = "update successful";
     record.seconds = 41.243;
     return record;
@@ -46,12 +49,42 @@ TEST(RunRecord, HoldsEachFieldOnALineOfItsOwnAndEndsWithAnEmptyLine)
     const std::string text = FormatRecord(AnUpdate());
     const std::string time = text.substr(0, text.find('\n'));
     EXPECT_TRUE(std::regex_match(time, std::regex(R"(Time: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d\d:\d\d)"))) << time;
-    EXPECT_EQ(text.substr(time.size() + 1), "Image: /home/ann/.local/share/vdflash/bin/VD4-NW.bin, Vandrel4 Network firmware 1.06\n"
+    EXPECT_EQ(text.substr(time.size() + 1), "Run by: ann on bench-2, clRFU 1.2.0\n"
+                                            "Image: /home/ann/.local/share/vdflash/bin/VD4-NW.bin, Vandrel4 Network firmware 1.06\n"
                                             "Port: COM3 (/dev/ttyUSB0) at 57600 bit/s\n"
-                                            "Device: Vandrel4 Network, firmware 1.00 before, 1.06 after\n"
+                                            "Device: Vandrel4 Network, serial number VD4-000123, firmware 1.00 before, 1.06 after\n"
                                             "Result: exit status 0, update successful\n"
+                                            "Retries: 2 frames sent again, 1 answer waited for again\n"
                                             "Duration: 41.24 s\n"
                                             "\n");
+}
+
+TEST(RunRecord, WhatTheSystemCannotTellIsSaidAndTheLongestRecordStaysUnderAKilobyte)
+{
+    RunRecord unnamed = AnUpdate();
+    unnamed.host.clear();
+    unnamed.user.clear();
+    unnamed.device.serial.clear();
+    unnamed.device.framesSentAgain = 1;
+    unnamed.device.answersAwaitedAgain = 0;
+    const std::string text = FormatRecord(unnamed);
+    EXPECT_NE(text.find("\nRun by: an unknown user on an unnamed host, clRFU 1.2.0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nDevice: Vandrel4 Network, firmware 1.00 before"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nRetries: 1 frame sent again, 0 answers waited for again\n"), std::string::npos) << text;
+
+    RunRecord longest = AnUpdate();
+    const std::string longText(5000, 'x');
+    for (std::string* value : {&longest.tool, &longest.host, &longest.user, &longest.image, &longest.imageModel,
+                               &longest.portDevice, &longest.device.model, &longest.device.serial,
+                               &longest.device.before, &longest.device.after, &longest.result})
+        *value = longText;
+    longest.device.framesSentAgain = longest.device.answersAwaitedAgain = 2147483647;
+    longest.seconds = 1e300;
+    longest.exitStatus = -2147483647;
+    const std::string record = FormatRecord(longest);
+    EXPECT_LT(record.size(), kRunLogFormat.longestRecord) << record;
+    for (std::size_t start = 0, end; (end = record.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, kLongestValue + std::string("Duration: ").size()) << record.substr(start, end - start);
 }
 
 TEST(RunRecord, SaysHowFarTheRunGot)

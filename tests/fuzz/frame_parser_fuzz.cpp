@@ -20,7 +20,9 @@ void Check(const flash::Frame& frame)
     if (!parsed || parsed->type != frame.type || parsed->sequence != frame.sequence || parsed->payload != frame.payload)
         std::abort();
     flash::Ident ident;
-    if (flash::DecodeIdent(frame.payload, ident) && frame.payload.size() != flash::kIdentSize)
+    if (flash::DecodeIdent(frame.payload, ident) &&
+        (frame.payload.size() < flash::kIdentSize || frame.payload.size() > flash::kLongestIdent ||
+         ident.serial.size() > flash::kLongestSerial))
         std::abort();
     flash::BeginRequest begin;
     std::string error;

@@ -64,7 +64,10 @@ TEST(FlashUtility, AnUpdateIsLoggedInTheUsersLocalApplicationData)
     const std::string bin = WinePath(VDFLASH_PROGRAM_DIR) + "\\bin";
     for (const std::string& line : {"\nImage: " + bin + "\\VD4-NW.bin, Vandrel4 Network firmware 1.06\n",
                                    std::string("\nPort: COM3 (\\\\.\\COM3) at 115200 bit/s\n"),
-                                   std::string("\nDevice: Vandrel4 Network, firmware 1.00 before, 1.06 after\n"),
+                                   std::string("\nRun by: "),
+                                   std::string("\nDevice: Vandrel4 Network, serial number SIM-"), // of its flash file
+                                   std::string(", firmware 1.00 before, 1.06 after\n"),
+                                   std::string("\nRetries: 0 frames sent again, 0 answers waited for again\n"),
                                    std::string("\nResult: exit status 0, update successful\n")})
         EXPECT_NE(record.find(line), std::string::npos) << line << record;
 
@@ -99,7 +102,7 @@ TEST(RunLog, TwoRunsAtOnceEachAppendAWholeRecord)
     EXPECT_EQ(rest, "");
     ASSERT_EQ(records.size(), before + 20);
     for (std::size_t at = before; at < records.size(); ++at) {
-        EXPECT_EQ(std::count(records[at].begin(), records[at].end(), '\n'), 7) << records[at];
+        EXPECT_EQ(std::count(records[at].begin(), records[at].end(), '\n'), 9) << records[at]; // eight lines and the empty one
         EXPECT_NE(records[at].find("\nResult: exit status 3, COM200 ("), std::string::npos) << records[at];
     }
 }
@@ -135,8 +138,7 @@ TEST(FlashUtility, AFirmwareThatNeverStartsLeavesTheOldOneWithStatusNineLogged)
     std::string rest;
     const std::vector<std::string> records = Records(rest);
     ASSERT_FALSE(records.empty());
-    EXPECT_NE(records.back().find("\nDevice: Vandrel4 Network, firmware 1.00 before, 1.00 after\n"), std::string::npos)
-        << records.back();
+    EXPECT_NE(records.back().find(", firmware 1.00 before, 1.00 after\n"), std::string::npos) << records.back();
     EXPECT_NE(records.back().find("\nResult: exit status 9, firmware 1.06 did not start; the device went back to 1.00\n"),
               std::string::npos)
         << records.back();

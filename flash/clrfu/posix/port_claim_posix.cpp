@@ -57,14 +57,11 @@ std::string Reason(const sys::PortProbe& probe)
     return sys::PortStateName(probe.state);
 }
 
-} // namespace
-
-bool IsSupportedRate(int baud) { return sys::SerialLine::IsSupportedRate(baud); }
-
-PortClaim ClaimPort(int port, int baud)
+// The device behind a COM number, claimed; device empty when the number stands for none.
+PortClaim ClaimDevice(std::string device, int baud)
 {
     PortClaim claim;
-    claim.device = sys::ComPortMapOfThisProcess(sys::UserConfigHome()).DevicePath(port);
+    claim.device = std::move(device);
     if (claim.device.empty()) {
         claim.error = "stands for no serial device here";
         return claim;
@@ -77,6 +74,25 @@ PortClaim ClaimPort(int port, int baud)
     if (line.IsOpen())
         claim.line = std::make_unique<ClaimedLine>(std::move(line));
     return claim;
+}
+
+} // namespace
+
+bool IsSupportedRate(int baud) { return sys::SerialLine::IsSupportedRate(baud); }
+
+PortClaim ClaimPort(int port, int baud)
+{
+    return ClaimDevice(sys::ComPortMapOfThisProcess(sys::UserConfigHome()).DevicePath(port), baud);
+}
+
+std::vector<NumberedClaim> ClaimEveryPort(int baud)
+{
+    // The map is read (and brought up to date) once for all of them.
+    std::vector<NumberedClaim> claims;
+    const sys::ComPortMap map = sys::ComPortMapOfThisProcess(sys::UserConfigHome());
+    for (const auto& entry : map.Entries())
+        claims.push_back({entry.first, ClaimDevice(entry.second, baud)});
+    return claims;
 }
 
 std::function<bool()> CatchStopRequests()

@@ -167,6 +167,8 @@ bool IsSupportedRate(int baud)
     return false;
 }
 
+std::vector<NumberedClaim> ClaimEveryPort(int) { return {}; }
+
 PortClaim ClaimPort(int port, int baud)
 {
     PortClaim claim;

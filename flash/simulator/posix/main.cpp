@@ -116,6 +116,7 @@ int main(int argc, char** argv)
 
     const flash::SteadyClock clock;
     flash::Device device(*store, static_cast<std::uint8_t>(settings.model), rom, clock, settings.newFirmwareFails);
+    device.SetSerial(settings.serial);
     std::cout << "vandrel-sim: " << flash::ModelStem(static_cast<std::uint8_t>(settings.model)) << " with "
               << store->FlashSize() / 1024 << " KiB of flash on " << slaveName << std::endl;
     Say(device);

@@ -16,5 +16,9 @@ std::string UserConfigHome();
 // folder's .local/state/vdflash; on Windows VDFlash in the user's local application data.
 // Empty when the system names no such place.
 std::string UserStateFolder();
+// The machine's name on the network, and the name of the user the process runs as; each
+// empty when the system cannot tell.
+std::string HostName();
+std::string UserName();
 
 } // namespace sys

@@ -1,0 +1,90 @@
+// A scan asks every port at once and waits for them together: a silent port is given up
+// when the one wait is over, a device that missed the first Sync answers the second, and
+// a port that cannot be used is listed with its reason.
+
+#include "port_scan.h"
+#include "simulated_wire.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace flash;
+
+// A port on the scan's clock: reading waits the whole time asked when nothing comes.
+class ScriptedPort final : public Line {
+public:
+    // answerTo: the write (1st, 2nd, ...) that the device answers; 0: it never does.
+    ScriptedPort(FakeClock& clock, int answerTo, std::string ident) : m_clock(clock), m_answerTo(answerTo), m_ident(std::move(ident)) {}
+    bool Write(const std::string& bytes) override
+    {
+        FrameParser parser;
+        parser.Feed(bytes);
+        const std::optional<Frame> sync = parser.Next();
+        if (sync && sync->type == FrameType::Sync && ++m_writes == m_answerTo)
+            m_pending = EncodeFrame({FrameType::Ident, sync->sequence, m_ident});
+        return true;
+    }
+    std::string Read(int timeoutMs, bool& failed) override
+    {
+        failed = false;
+        if (m_pending.empty())
+            m_clock.Advance(std::chrono::milliseconds(timeoutMs));
+        return std::exchange(m_pending, {});
+    }
+
+private:
+    FakeClock& m_clock;
+    int m_answerTo;
+    std::string m_ident;
+    int m_writes = 0;
+    std::string m_pending;
+};
+
+NumberedClaim Claim(int number, std::unique_ptr<Line> line, std::string error = {})
+{
+    PortClaim claim;
+    claim.line = std::move(line);
+    claim.device = "/dev/ttyUSB" + std::to_string(number);
+    claim.error = std::move(error);
+    return {number, std::move(claim)};
+}
+
+TEST(FlashScan, AsksEveryPortAtOnceAndGivesUpTheSilentOnesAfterOneWait)
+{
+    FakeClock clock;
+    const std::string vd4 = EncodeIdent({3, Stage::Pilot, 256 * 1024, "p1", "1.06", BootState::Confirmed, "VD4-000123"});
+    const std::string older = EncodeIdent({0, Stage::BootRom, 128 * 1024, "rom", "", BootState::Confirmed, ""}).substr(0, kIdentSize);
+    std::vector<NumberedClaim> claims;
+    claims.push_back(Claim(7, std::make_unique<ScriptedPort>(clock, 0, "")));
+    claims.push_back(Claim(2, std::make_unique<ScriptedPort>(clock, 1, vd4)));
+    claims.push_back(Claim(5, std::make_unique<ScriptedPort>(clock, 2, older))); // missed the first Sync
+    claims.push_back(Claim(4, nullptr, "in use by minicom (process 4242)"));
+    const FakeClock::Time start = clock.Now();
+
+    const std::vector<ScannedPort> ports = ScanPorts(std::move(claims), clock);
+    // One wait for all of them, however many are silent: the last round of reads at most after it.
+    EXPECT_GE(clock.Now() - start, kScanWait);
+    EXPECT_LE(clock.Now() - start, kScanWait + std::chrono::milliseconds(4 * 10));
+    EXPECT_EQ(ScanText(ports, 57600), "COM2 (/dev/ttyUSB2): Vandrel4 Network, pilot, firmware 1.06, serial number VD4-000123\n"
+                                      "COM4 (/dev/ttyUSB4) cannot be used: in use by minicom (process 4242)\n"
+                                      "COM5 (/dev/ttyUSB5): Vandrel3 Plus, boot ROM, firmware (none), serial number (none)\n"
+                                      "COM7 (/dev/ttyUSB7): no Vandrel answers at 57600 bit/s\n");
+}
+
+TEST(FlashScan, EndsAsSoonAsEveryPortHasAnswered)
+{
+    FakeClock clock;
+    const std::string ident = EncodeIdent({3, Stage::Pilot, 256 * 1024, "p1", "1.06", BootState::Confirmed, "A"});
+    std::vector<NumberedClaim> claims;
+    claims.push_back(Claim(1, std::make_unique<ScriptedPort>(clock, 1, ident)));
+    claims.push_back(Claim(3, std::make_unique<ScriptedPort>(clock, 1, ident)));
+    const std::vector<ScannedPort> ports = ScanPorts(std::move(claims), clock);
+    EXPECT_EQ(clock.Now(), FakeClock::Time {});
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_TRUE(ports[0].ident && ports[1].ident);
+}
+
+} // namespace
