@@ -45,7 +45,7 @@ int main()
         &sys::WriteAll, &sys::RemoveFile, &sys::OpenRegularFile, &sys::FileTypeText, &sys::ErrorText, &sys::ReadWholeFile,
         &sys::ReadToEnd, &sys::ini::ParseInt32, &sys::ini::FindValue, &sys::ini::Entries, &sys::ini::WithValue,
         &sys::SystemWaitClock, &sys::WaitForLock, &sys::ExecutablePath, &sys::FirstArgument, &sys::UserConfigHome,
-        &sys::UserStateFolder, &sys::HostName, &sys::UserName, &sys::AppendRecord, &sys::ReadLastRecords, &sys::ProbeSerialDevice,
+        &sys::UserStateFolder, &sys::HostName, &sys::UserName, &sys::HostName, &sys::UserName, &sys::AppendRecord, &sys::ReadLastRecords, &sys::ProbeSerialDevice,
         // framework
         &CurrentAppEnvironment, &MakeSystemServices, &AfxIsLeadByte, &MakeSystemComPorts, &AfxGetCurrentDirectory,
         &AfxSetCurrentDirectory, &AverageCharWidth, &DialogUnitsToPixelsX, &DialogUnitsToPixelsY,
