@@ -198,7 +198,10 @@ bool SerialLine::Write(const std::string& bytes)
         if (put < 0 && errno != EAGAIN && errno != EINTR)
             return false;
         pollfd room{m_fd.Get(), POLLOUT, 0};
-        if (::poll(&room, 1, 5000) <= 0)
+        const int ready = ::poll(&room, 1, 5000);
+        if (ready < 0 && errno == EINTR)
+            continue; // a signal, such as a stop request, is no failure of the line
+        if (ready <= 0)
             return false; // the line has not taken a byte in five seconds
     }
     return true;
