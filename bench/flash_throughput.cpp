@@ -19,7 +19,7 @@
 #include "image_format.h"
 #include "key_file.h"
 #include "signature_block.h"
-#include "serial_port_line.h"
+#include "claimed_line.h"
 #include "simulated_vandrel.h"
 #include "system/child_process.h"
 #include "system/files.h"
@@ -194,7 +194,7 @@ Run Update(const flash::FlashJob& job, int baud)
     SimulatedVandrel simulator(VANDREL_SIM, dir.Path().string(), {"--model", std::to_string(model)});
     std::string why;
     sys::SerialLine line = sys::SerialLine::Claim(simulator.Device(), baud, why);
-    flash::SerialPortLine link(line);
+    flash::ClaimedLine link(std::move(line));
     std::ostringstream out;
     const flash::SteadyClock clock;
     flash::Flasher flasher(link, clock, out, out, [] { return false; });

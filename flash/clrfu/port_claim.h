@@ -39,6 +39,8 @@ PortClaim ClaimPort(int port, int baud);
 // whether one came. StoppedSafely() is called with the exit status once the update has
 // ended, so that a console window closed meanwhile ends the process only then, with it.
 std::function<bool()> CatchStopRequests();
+// A stop was asked for since CatchStopRequests().
+bool StopRequested();
 void StoppedSafely(int exitStatus);
 
 } // namespace flash

@@ -2,6 +2,7 @@
 
 #include "system/line_rates.h"
 #include "system/serial_port_probe.h"
+#include "system/unique_fd.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace sys {
@@ -101,29 +104,34 @@ const char* OpenFailureText(int error)
 
 } // namespace
 
-bool SerialLine::IsSupportedRate(int baud) { return SpeedOfRate(baud) != B0; }
-
-SerialLine::SerialLine(UniqueFd fd, const termios& saved, std::string lockFile)
-    : m_fd(std::move(fd)), m_saved(saved), m_lockFile(std::move(lockFile))
-{
-}
-
-SerialLine::SerialLine(SerialLine&& other) noexcept
-    : m_fd(std::move(other.m_fd)), m_saved(other.m_saved), m_lockFile(std::move(other.m_lockFile))
-{
-    other.m_lockFile.clear();
-}
-
-SerialLine::~SerialLine()
-{
-    if (m_fd.IsOpen()) {
-        ::tcdrain(m_fd.Get());
-        ::tcsetattr(m_fd.Get(), TCSANOW, &m_saved);
-        ::ioctl(m_fd.Get(), TIOCNXCL); // the flock goes with the descriptor, after this
+// The claimed device, its settings as they were and the lock file; all given back at the end.
+struct SerialLine::Port {
+    Port(UniqueFd claimed, const termios& settings, std::string lock)
+        : fd(std::move(claimed)), saved(settings), lockFile(std::move(lock))
+    {
     }
-    if (!m_lockFile.empty())
-        ::unlink(m_lockFile.c_str());
-}
+    Port(const Port&) = delete;
+    Port& operator=(const Port&) = delete;
+    ~Port()
+    {
+        ::tcdrain(fd.Get());
+        ::tcsetattr(fd.Get(), TCSANOW, &saved);
+        ::ioctl(fd.Get(), TIOCNXCL); // the flock goes with the descriptor, after this
+        if (!lockFile.empty())
+            ::unlink(lockFile.c_str());
+    }
+
+    UniqueFd fd;
+    termios saved {};
+    std::string lockFile;
+};
+
+SerialLine::SerialLine() = default;
+SerialLine::SerialLine(std::unique_ptr<Port> port) : m_port(std::move(port)) {}
+SerialLine::SerialLine(SerialLine&& other) noexcept = default;
+SerialLine::~SerialLine() = default;
+
+bool SerialLine::IsSupportedRate(int baud) { return SpeedOfRate(baud) != B0; }
 
 SerialLine SerialLine::Claim(const std::string& device, int baud, std::string& error, const std::string& lockDir)
 {
@@ -183,21 +191,21 @@ SerialLine SerialLine::ClaimProbed(const std::string& device, int baud, std::str
     }
     ::tcflush(fd.Get(), TCIOFLUSH);
     exclusiveMode.Keep();
-    return SerialLine(std::move(fd), saved, lock.Keep());
+    return SerialLine(std::make_unique<Port>(std::move(fd), saved, lock.Keep()));
 }
 
 bool SerialLine::Write(const std::string& bytes)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t put = ::write(m_fd.Get(), bytes.data() + done, bytes.size() - done);
+        const ssize_t put = ::write(m_port->fd.Get(), bytes.data() + done, bytes.size() - done);
         if (put > 0) {
             done += static_cast<std::size_t>(put);
             continue;
         }
         if (put < 0 && errno != EAGAIN && errno != EINTR)
             return false;
-        pollfd room{m_fd.Get(), POLLOUT, 0};
+        pollfd room{m_port->fd.Get(), POLLOUT, 0};
         const int ready = ::poll(&room, 1, 5000);
         if (ready < 0 && errno == EINTR)
             continue; // a signal, such as a stop request, is no failure of the line
@@ -210,15 +218,24 @@ bool SerialLine::Write(const std::string& bytes)
 std::string SerialLine::Read(int timeoutMs, bool& failed)
 {
     failed = false;
-    pollfd ready{m_fd.Get(), POLLIN, 0};
+    pollfd ready{m_port->fd.Get(), POLLIN, 0};
     const int got = ::poll(&ready, 1, timeoutMs);
     if (got <= 0)
         return {};
     char buffer[4096];
-    const ssize_t size = ::read(m_fd.Get(), buffer, sizeof buffer);
+    const ssize_t size = ::read(m_port->fd.Get(), buffer, sizeof buffer);
     if (size < 0 && errno != EAGAIN && errno != EINTR)
         failed = true;
     return size > 0 ? std::string(buffer, static_cast<std::size_t>(size)) : std::string();
+}
+
+void SerialLine::DropQueued(std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    int queued = 0;
+    while (::ioctl(m_port->fd.Get(), TIOCOUTQ, &queued) == 0 && queued > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::tcflush(m_port->fd.Get(), TCOFLUSH);
 }
 
 } // namespace sys

@@ -18,6 +18,7 @@
 #include "system/lock_wait.h"
 #include "system/process_identity.h"
 #include "system/record_log.h"
+#include "system/serial_line.h"
 #include "system/serial_probe.h"
 #include "system/unique_fd.h"
 
@@ -45,12 +46,23 @@ int main()
         &sys::WriteAll, &sys::RemoveFile, &sys::OpenRegularFile, &sys::FileTypeText, &sys::ErrorText, &sys::ReadWholeFile,
         &sys::ReadToEnd, &sys::ini::ParseInt32, &sys::ini::FindValue, &sys::ini::Entries, &sys::ini::WithValue,
         &sys::SystemWaitClock, &sys::WaitForLock, &sys::ExecutablePath, &sys::FirstArgument, &sys::UserConfigHome,
-        &sys::UserStateFolder, &sys::HostName, &sys::UserName, &sys::HostName, &sys::UserName, &sys::AppendRecord, &sys::ReadLastRecords, &sys::ProbeSerialDevice,
+        &sys::UserStateFolder, &sys::HostName, &sys::UserName, &sys::HostName, &sys::UserName, &sys::AppendRecord, &sys::ReadLastRecords, &sys::ProbeSerialDevice, &sys::SerialLine::Claim, &sys::SerialLine::ClaimProbed,
+        &sys::SerialLine::IsSupportedRate,
         // framework
         &CurrentAppEnvironment, &MakeSystemServices, &AfxIsLeadByte, &MakeSystemComPorts, &AfxGetCurrentDirectory,
         &AfxSetCurrentDirectory, &AverageCharWidth, &DialogUnitsToPixelsX, &DialogUnitsToPixelsY,
         &MakeToolkitMessageBoxes, &AfxJoinPath, &AfxDirectoryOf, &AfxAbsolutePath);
     int (sys::UniqueFd::*close)() = &sys::UniqueFd::Close;
+    bool (sys::SerialLine::*write)(const std::string&) = &sys::SerialLine::Write;
+    std::string (sys::SerialLine::*read)(int, bool&) = &sys::SerialLine::Read;
+    void (sys::SerialLine::*drop)(std::chrono::milliseconds) = &sys::SerialLine::DropQueued;
+    sys::SerialLine line; // none claimed: its members are only referenced
+    if (line.IsOpen()) {
+        bool failed = false;
+        (line.*write)("");
+        (line.*read)(0, failed);
+        (line.*drop)(std::chrono::milliseconds(0));
+    }
     sys::UniqueFd none;
     std::printf("every portable function is defined for Windows (%d, %llx)\n", (none.*close)(),
                 static_cast<unsigned long long>(addresses));

@@ -4,7 +4,7 @@
 
 #include "port_claim.h"
 
-#include "serial_port_line.h"
+#include "claimed_line.h"
 #include "system/com_port_map.h"
 #include "system/process_identity.h"
 #include "system/serial_line.h"
@@ -19,18 +19,6 @@ namespace {
 volatile std::sig_atomic_t g_stopRequested = 0;
 
 void RequestStop(int) { g_stopRequested = 1; }
-
-// The claimed port and the line over it, as one.
-class ClaimedLine final : public Line {
-public:
-    explicit ClaimedLine(sys::SerialLine port) : m_port(std::move(port)), m_line(m_port) {}
-    bool Write(const std::string& bytes) override { return m_line.Write(bytes); }
-    std::string Read(int timeoutMs, bool& failed) override { return m_line.Read(timeoutMs, failed); }
-
-private:
-    sys::SerialLine m_port;
-    SerialPortLine m_line;
-};
 
 // Why a port cannot be used, with what the user can do about it, in the words of the
 // port's tool tip in VDFlash.
@@ -102,6 +90,8 @@ std::function<bool()> CatchStopRequests()
     std::signal(SIGPIPE, SIG_IGN);
     return [] { return g_stopRequested != 0; };
 }
+
+bool StopRequested() { return g_stopRequested != 0; }
 
 void StoppedSafely(int) {}
 

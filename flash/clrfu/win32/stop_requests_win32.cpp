@@ -2,7 +2,6 @@
 // (SetConsoleCtrlHandler).
 
 #include "port_claim.h"
-#include "stop_requests_win32.h"
 
 #include "system/win32_owner.h"
 
