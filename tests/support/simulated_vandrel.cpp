@@ -12,6 +12,10 @@ SimulatedVandrel::SimulatedVandrel(const std::string& simulator, const std::stri
     : m_folder(folder)
 {
     const std::string link = folder + "/link";
+    // A link left by an earlier simulator in the folder names a pseudo-terminal that another
+    // test may have by now.
+    std::error_code ignored;
+    std::filesystem::remove(link, ignored);
     std::string command = "exec '" + simulator + "' --flash '" + FlashFile() + "' --link '" + link + "'";
     for (const std::string& option : options)
         command += " '" + option + "'";
