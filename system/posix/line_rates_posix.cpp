@@ -1,32 +1,32 @@
 #include "system/line_rates.h"
 
+#include "system/serial_line.h"
+
+#include <iterator>
+
 namespace sys {
 
 namespace {
 
-struct Rate {
-    int bitsPerSecond;
-    speed_t speed;
-};
-
-constexpr Rate kRates[] = {{1200, B1200},   {2400, B2400},   {4800, B4800},     {9600, B9600},    {19200, B19200},
-                           {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400}};
+// The system's setting for each of the line rates, in their order.
+constexpr speed_t kSpeeds[] = {B1200, B2400, B4800, B9600, B19200, B38400, B57600, B115200, B230400};
+static_assert(std::size(kSpeeds) == std::size(kLineRates), "a setting for every line rate");
 
 } // namespace
 
 speed_t SpeedOfRate(int bitsPerSecond)
 {
-    for (const Rate& rate : kRates)
-        if (rate.bitsPerSecond == bitsPerSecond)
-            return rate.speed;
+    for (std::size_t at = 0; at < std::size(kLineRates); ++at)
+        if (kLineRates[at] == bitsPerSecond)
+            return kSpeeds[at];
     return B0;
 }
 
 int RateOfSpeed(speed_t speed, int fallback)
 {
-    for (const Rate& rate : kRates)
-        if (rate.speed == speed)
-            return rate.bitsPerSecond;
+    for (std::size_t at = 0; at < std::size(kSpeeds); ++at)
+        if (kSpeeds[at] == speed)
+            return kLineRates[at];
     return fallback;
 }
 

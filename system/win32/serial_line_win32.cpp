@@ -156,7 +156,7 @@ SerialLine::~SerialLine() = default;
 
 bool SerialLine::IsSupportedRate(int baud)
 {
-    for (const int rate : {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400})
+    for (const int rate : kLineRates)
         if (baud == rate)
             return true;
     return false;

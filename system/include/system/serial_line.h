@@ -11,6 +11,9 @@
 
 namespace sys {
 
+// The rates, in bit/s, that a serial line is set to here.
+inline constexpr int kLineRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400};
+
 class SerialLine {
 public:
     SerialLine();

@@ -1,6 +1,6 @@
 #pragma once
-// The serial line rates that the system's line settings name, both ways: one table for
-// the programs that set a rate and those that read one.
+// The line rates (sys::kLineRates) as the system's line settings name them, both ways:
+// for the programs that set a rate and those that read one.
 
 #include <termios.h>
 
