@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <dirent.h>
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
