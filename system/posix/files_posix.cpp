@@ -149,18 +149,13 @@ void RemoveStaleTemporaries(int folder, const std::string& fileName)
 std::string ReadOwnFile(int folder, const std::string& fileName, const std::string& path, std::string& contents,
                         mode_t& mode)
 {
-    const UniqueFd fd(::openat(folder, fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
-    if (!fd.IsOpen())
-        return errno == ENOENT ? "" : path + (errno == ELOOP ? " is a symbolic link" : ": " + ErrorText(errno));
-    struct stat existing {};
-    if (::fstat(fd.Get(), &existing) != 0)
-        return path + ": " + ErrorText(errno);
-    if (!S_ISREG(existing.st_mode))
-        return path + " is not a regular file";
-    if ((existing.st_mode & S_IWUSR) == 0)
+    const OwnReadable file = OpenRegularWithoutFollowing(folder, fileName, path);
+    if (!file.fd.IsOpen())
+        return file.problem;
+    if ((file.info.st_mode & S_IWUSR) == 0)
         return path + " is write-protected";
-    mode = existing.st_mode & 07777;
-    return ReadToEnd(fd.Get(), contents) ? "" : path + ": " + ErrorText(errno != 0 ? errno : EIO);
+    mode = file.info.st_mode & 07777;
+    return ReadToEnd(file.fd.Get(), contents) ? "" : path + ": " + ErrorText(errno != 0 ? errno : EIO);
 }
 
 } // namespace

@@ -76,6 +76,23 @@ OwnFolder OpenFolderOf(const std::string& path, bool make)
     return result;
 }
 
+OwnReadable OpenRegularWithoutFollowing(int folder, const std::string& name, const std::string& path)
+{
+    OwnReadable file;
+    file.fd = UniqueFd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!file.fd.IsOpen()) {
+        if (errno != ENOENT)
+            file.problem = path + (errno == ELOOP ? " is a symbolic link" : ": " + ErrorText(errno));
+    } else if (::fstat(file.fd.Get(), &file.info) != 0) {
+        file.problem = path + ": " + ErrorText(errno);
+    } else if (!S_ISREG(file.info.st_mode)) {
+        file.problem = path + " is not a regular file";
+    }
+    if (!file.problem.empty())
+        file.fd.Reset();
+    return file;
+}
+
 std::string ForeignFileProblem(int fd, const std::string& path)
 {
     struct stat file {};

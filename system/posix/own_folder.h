@@ -29,6 +29,16 @@ OwnFolder OpenFolderOf(const std::string& path, bool make);
 // file, another user's, or one with a second name (a hard link). Empty when it is.
 std::string ForeignFileProblem(int fd, const std::string& path);
 
+struct OwnReadable {
+    UniqueFd fd;          // open for reading; closed when there is no such file
+    struct stat info {};  // what fstat said of it
+    std::string problem;  // why it is not read; empty when it opened or is missing
+};
+
+// The regular file name of folder (AT_FDCWD: name is a path), opened for reading without
+// following a link at it; path names it in the problem.
+OwnReadable OpenRegularWithoutFollowing(int folder, const std::string& name, const std::string& path);
+
 // Writes contents as the new file fileName of folder, with mode: into a temporary file
 // first, which then takes the name, so that readers see the old file or the new one whole.
 // 0, or the system's error number.

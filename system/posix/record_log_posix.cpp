@@ -101,16 +101,11 @@ std::string AppendRecord(const std::string& path, const std::string& record, con
 std::string ReadLastRecords(const std::string& path, const RecordLogFormat& format, std::size_t count, LogTail& tail)
 {
     tail = {};
-    const UniqueFd log(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!log.IsOpen())
-        return errno == ENOENT ? "" : path + (errno == ELOOP ? " is a symbolic link" : ": " + ErrorText(errno));
-    struct stat info {};
-    if (::fstat(log.Get(), &info) != 0)
-        return path + ": " + ErrorText(errno);
-    if (!S_ISREG(info.st_mode))
-        return path + " is not a regular file";
-    const ReadAt readAt = ReaderOf(log.Get());
-    const LogExtent extent = MeasureLog(path, static_cast<std::uint64_t>(info.st_size), format, readAt);
+    const OwnReadable log = OpenRegularWithoutFollowing(AT_FDCWD, path, path);
+    if (!log.fd.IsOpen())
+        return log.problem; // "" when there is no log yet
+    const ReadAt readAt = ReaderOf(log.fd.Get());
+    const LogExtent extent = MeasureLog(path, static_cast<std::uint64_t>(log.info.st_size), format, readAt);
     if (!extent.problem.empty())
         return extent.problem;
     return ReadTail(extent.whole, format, count, readAt, tail) ? "" : path + " cannot be read";
