@@ -49,7 +49,6 @@ struct TransferFigures {
     std::size_t streamBytes = 0; // what the data frames carried of it, packed or not
     std::size_t wireBytes = 0;   // the data frames on the line, resends included
     double seconds = 0;          // from its first data frame to the last one acknowledged
-    double verifySeconds = 0;
 };
 
 // What a run learnt of the device, and how it ended, for the run log.
@@ -78,6 +77,7 @@ public:
 private:
     struct InFlight;
     struct Sending;
+    struct Riding;
 
     Clock::Time Send(const std::string& frame);
     // Takes in what the device sends within the time; false when the line failed.
@@ -87,8 +87,18 @@ private:
                                  bool stoppable = true);
     std::optional<Frame> Await(std::uint16_t sequence, FrameType answer, Clock::Time deadline, bool stoppable);
     int Find(const FlashJob& job, Ident& ident);
-    int SendObject(const Image& image, const std::string& label, bool showProgress);
+    // With verify, the device is asked to read the image back as soon as it has it whole.
+    int SendObject(const Image& image, const std::string& label, bool showProgress, bool verify = false);
     int Transfer(Sending& sending);
+    void SendRiding(Riding& request);
+    // What the device answered while an object went out; a code when that ends the run.
+    std::optional<int> Heard(Sending& sending, const Frame& frame);
+    int BeginRefused(const Frame& refusal, const std::string& what);
+    // Begin again, with the frame that went with it; a code when it was asked too often.
+    std::optional<int> BeginAgain(Sending& sending);
+    // The object's End, and its Verify when asked, once its last data frame is out.
+    void SendClosing(Sending& sending);
+    Clock::Time AnswerDeadline(const Riding& request) const;
     int Finish(const FlashJob& job, const Ident& ident);
     // After the Reset: which firmware the device runs, once its trial boot is over.
     int AwaitRestart(const FlashJob& job, const Ident& ident);
@@ -120,6 +130,7 @@ private:
     bool m_lineFailed = false;
     Clock::Time m_lineFreeAt {}; // when what was written so far has left on the line
     TransferFigures m_figures;
+    std::optional<Frame> m_verified; // the answer to the Verify asked with the image's End
     DeviceReport m_report;
 };
 

@@ -233,7 +233,9 @@ std::string Device::End(const Frame& frame)
 {
     std::string payload;
     if (!m_receiving) {
-        if (!m_doneCrc)
+        // Only the same request asked again is answered again: an End whose object's Begin
+        // never arrived must not take the answer of the object before.
+        if (!m_doneCrc || frame.sequence != m_doneSequence)
             return Refuse(frame.sequence, RefusalReason::Incomplete, "nothing is being received");
         PutU32(payload, *m_doneCrc); // the answer to the first End was lost
         return Reply(FrameType::Done, frame.sequence, payload);
@@ -250,6 +252,7 @@ std::string Device::End(const Frame& frame)
         return Refuse(frame.sequence, RefusalReason::NotAuthentic, std::string("not authentic: ") + AuthenticityText(verdict));
     m_inflater.reset();
     m_doneCrc = m_crc;
+    m_doneSequence = frame.sequence;
     if (m_object.header.kind == ImageKind::Firmware) {
         m_staged = true;
     } else {

@@ -85,6 +85,7 @@ private:
     std::map<std::uint16_t, std::string> m_ahead; // frames after a gap, kWindowFrames - 1 at most
 
     std::optional<std::uint32_t> m_doneCrc; // the object just confirmed, for an End asked again
+    std::uint16_t m_doneSequence = 0;       // by that End's number
     bool m_staged = false;                  // a whole firmware image is in the staging slot
     bool m_committed = false;               // and it was made bootable, for a Commit asked again
     std::vector<std::string> m_messages;

@@ -13,6 +13,7 @@ namespace {
 
 constexpr long long kLargestFlash = 0x40000000LL; // 1 GiB
 constexpr long long kLongestStallMs = 600000;     // ten minutes
+constexpr long long kLongestLatencyMs = 1000;
 constexpr long long kLastByte = 999999999999LL;
 
 struct FaultOption {
@@ -29,7 +30,7 @@ constexpr FaultOption kFaultOptions[] = {
 bool IsSettingWithValue(const std::string& word)
 {
     for (const char* name : {"--model", "--flash", "--link", "--factory-version", "--flash-size", "--stall-ms", "--trust",
-                             "--serial"})
+                             "--serial", "--latency-ms"})
         if (word == name)
             return true;
     return false;
@@ -64,7 +65,7 @@ const char* SimulatorUsage()
 {
     return "Usage: vandrel-sim --model STEM|0..7 [--flash FILE] [--flash-size BYTES]\n"
            "                   [--factory-version V] [--serial TEXT]\n"
-           "                   [--link FILE] [--unpaced]\n"
+           "                   [--link FILE] [--unpaced] [--latency-ms N]\n"
            "                   [--trust PUBKEYFILE]... [--new-firmware-fails] [FAULT...]\n"
            "A simulated Vandrel on a pseudo-terminal, for clRFU to update; it says what the\n"
            "device does on standard output and runs until SIGTERM or SIGINT (Ctrl+C). Its boot\n"
@@ -79,6 +80,8 @@ const char* SimulatorUsage()
            "                       (SIM- and 8 hex digits of the flash file's path)\n"
            "  --link FILE          write the pseudo-terminal's path into FILE\n"
            "  --unpaced            take bytes as fast as they come, whatever the rate\n"
+           "  --latency-ms N       hold what passes each way for N ms and pass it on in packets\n"
+           "                       of 64 bytes, as a USB serial adapter does (0)\n"
            "  --trust PUBKEYFILE   trust the public key(s) in PUBKEYFILE as well (repeatable)\n"
            "  --new-firmware-fails a new firmware never confirms itself: it hangs at start, the\n"
            "                       watchdog restarts the device within 3 s, and the device goes\n"
@@ -169,6 +172,11 @@ std::optional<SimulatorSettings> ParseSimulatorOptions(int argc, const char* con
             if (!milliseconds)
                 return std::nullopt;
             settings.stallMs = static_cast<int>(*milliseconds);
+        } else if (word == "--latency-ms") {
+            const auto milliseconds = count("milliseconds", 0, kLongestLatencyMs);
+            if (!milliseconds)
+                return std::nullopt;
+            settings.latencyMs = static_cast<int>(*milliseconds);
         } else {
             const auto at = count("a byte count", 0, kLastByte);
             if (!at)

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of vandrel-sim:
 //   vandrel-sim --model STEM|0..7 [--flash FILE] [--flash-size BYTES] [--factory-version V]
-//               [--serial TEXT] [--link FILE] [--unpaced] [--trust PUBKEYFILE]... [--new-firmware-fails] [faults...]
+//               [--serial TEXT] [--link FILE] [--unpaced] [--latency-ms N] [--trust PUBKEYFILE]... [--new-firmware-fails] [faults...]
 // or vandrel-sim --help, vandrel-sim --version.
 
 #include "fault_injector.h"
@@ -20,6 +20,7 @@ struct SimulatorSettings {
     std::vector<std::string> trustFiles; // public keys the boot ROM trusts beside the build's
     bool newFirmwareFails = false;
     int stallMs = 3000;
+    int latencyMs = 0; // each way, as through a USB serial adapter
     std::vector<flash::Fault> faults;
     bool help = false;
     bool version = false;

@@ -1,7 +1,7 @@
-// Every fault of the line or the device at several points of an update, and a doubled
-// start byte in every control frame: the device ends with the new image verified or the
-// old one still bootable, and a rerun succeeds. A fault of a single byte costs no more
-// than the frame it touches.
+// Every fault of the line or the device at several points of an update, and faults at
+// every control frame: the device ends with the new image verified or the old one still
+// bootable, and a rerun succeeds. A fault of a single byte costs no more than the frame it
+// touches, and what was sent with it without waiting for an answer.
 
 #include "device.h"
 #include "flasher.h"
@@ -222,6 +222,31 @@ TEST(FaultFree, ADeviceThatFallsBehindIsGivenTimeNotAResendOfEveryFrame)
     EXPECT_LE(figures.wireBytes, figures.streamBytes + 3 * (kDataChunk + kFrameOverhead)) << "resent nearly every frame";
 }
 
+// Requests go out without waiting for the answers they need not wait for: a whole update
+// waits for an answer six times at most (Sync; the End of each object, with the image's
+// Verify; Commit; the Sync after the restart), so a line that holds what passes each way,
+// as a USB serial adapter does, costs six round trips at most.
+TEST(FaultFree, AnUpdateWaitsForSixAnswersAtMost)
+{
+    const auto wholeRun = [](std::chrono::milliseconds roundTrip) {
+        Bench bench;
+        SimulatedWire wire(bench.device, bench.clock, bench.job.baud);
+        wire.Lag(roundTrip);
+        std::ostringstream out;
+        Flasher flasher(wire, bench.clock, out, out, [] { return false; });
+        const flash::Clock::Time start = bench.clock.Now();
+        EXPECT_EQ(flasher.Run(bench.job), kSuccess) << out.str();
+        EXPECT_EQ(flasher.Report().framesSentAgain + flasher.Report().answersAwaitedAgain, 0) << out.str();
+        return bench.clock.Now() - start;
+    };
+    const auto plain = wholeRun(std::chrono::milliseconds(0));
+    for (const auto roundTrip : {std::chrono::milliseconds(32), std::chrono::milliseconds(64)}) {
+        const auto waited = wholeRun(roundTrip) - plain;
+        EXPECT_GT(waited, 5 * roundTrip);
+        EXPECT_LE(waited, 6 * roundTrip + std::chrono::milliseconds(5)) << "round trips: " << static_cast<double>(waited.count()) / static_cast<double>(std::chrono::duration_cast<flash::Clock::Duration>(roundTrip).count());
+    }
+}
+
 // The progress lines of the image's transfer, as each overwrites the one before.
 std::vector<std::string> ProgressLines(const std::string& log)
 {
@@ -297,12 +322,31 @@ struct MatrixCase {
 
 void PrintTo(const MatrixCase& c, std::ostream* out) { *out << Name(c.kind) << " at " << c.where; }
 
-// The frame of the clean run that holds byte at, and its size.
-std::size_t SizeOfFrameAt(long long at)
+// What a fault of one byte may cost on the line: the frame it touches and what was sent
+// after it without waiting for its answer (a Begin's first data frame, and the End and
+// Verify after that when it was the only one; an End's Verify; the Sync that finds a Reset
+// unheard); with a data frame, End and Verify asked again, when End had gone out before the
+// frame was complete.
+std::size_t CostOfFaultAt(long long at)
 {
-    for (const SimulatedWire::Written& frame : CleanRun().frames)
-        if (at >= frame.at && at < frame.at + static_cast<long long>(frame.size))
-            return frame.size;
+    const std::vector<SimulatedWire::Written>& frames = CleanRun().frames;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (at < frames[i].at || at >= frames[i].at + static_cast<long long>(frames[i].size))
+            continue;
+        const auto type = [&](std::size_t index) { return index < frames.size() ? frames[index].type : FrameType::Sync; };
+        if (frames[i].type == FrameType::Data)
+            return frames[i].size + 2 * kFrameOverhead;
+        std::size_t cost = frames[i].size;
+        std::size_t after = i + 1;
+        if (frames[i].type == FrameType::Begin) {
+            cost += frames[after++].size; // its first data frame, then what followed it at once
+            while (type(after) == FrameType::End || type(after) == FrameType::Verify)
+                cost += frames[after++].size;
+        } else if ((frames[i].type == FrameType::End && type(after) == FrameType::Verify) || frames[i].type == FrameType::Reset) {
+            cost += frames[after].size;
+        }
+        return cost;
+    }
     return 0;
 }
 
@@ -332,7 +376,7 @@ TEST_P(FaultMatrix, EndsVerifiedOrWithTheOldImageAndARerunSucceeds)
         std::printf("  %s\n", bench.log.substr(bench.log.rfind("clRFU:")).c_str());
     if (kind == FaultKind::Drop || kind == FaultKind::Corrupt || kind == FaultKind::Duplicate) {
         EXPECT_EQ(result, kSuccess) << bench.log;
-        EXPECT_LE(bench.sent, total + static_cast<long long>(SizeOfFrameAt(at))) << "more resent than the frame touched";
+        EXPECT_LE(bench.sent, total + static_cast<long long>(CostOfFaultAt(at))) << "more resent than the frame touched";
     }
     if (kind == FaultKind::Stall) {
         EXPECT_EQ(result, kSuccess) << bench.log;
@@ -381,35 +425,91 @@ struct ControlFrame {
 
 void PrintTo(const ControlFrame& frame, std::ostream* out) { *out << frame.name << " " << frame.count; }
 
-class DoubledStartByte : public ::testing::TestWithParam<ControlFrame> {};
+enum class ByteFault { DoubledStart, DroppedInside, CorruptedLast, StalledBefore, ResetBefore };
 
-TEST_P(DoubledStartByte, CostsNothingButThatFrame)
+const char* Name(ByteFault fault)
 {
-    long long at = -1;
+    switch (fault) {
+    case ByteFault::DoubledStart: return "DoubledStart";
+    case ByteFault::DroppedInside: return "DroppedInside";
+    case ByteFault::CorruptedLast: return "CorruptedLast";
+    case ByteFault::StalledBefore: return "StalledBefore";
+    case ByteFault::ResetBefore: return "ResetBefore";
+    }
+    return "";
+}
+
+// Control requests go out among the data frames without waiting for their answers (Begin
+// just ahead of the first, End and Verify just after the last): each is hit at its start,
+// inside and at its end.
+class FaultAtAControlFrame : public ::testing::TestWithParam<std::tuple<ControlFrame, ByteFault>> {};
+
+TEST_P(FaultAtAControlFrame, CostsNoMoreThanItTouchesAndLeavesTheNewOrTheOldImage)
+{
+    const auto& [control, fault] = GetParam();
+    const SimulatedWire::Written* target = nullptr;
     int seen = 0;
     for (const SimulatedWire::Written& frame : CleanRun().frames)
-        if (frame.type == GetParam().type && seen++ == GetParam().count)
-            at = frame.at;
-    ASSERT_GE(at, 0) << "no such frame in a clean update";
+        if (frame.type == control.type && seen++ == control.count)
+            target = &frame;
+    ASSERT_NE(target, nullptr) << "no such frame in a clean update";
+    const long long last = target->at + static_cast<long long>(target->size) - 1;
     Bench bench;
-    const int result = bench.Update(FaultKind::Duplicate, at);
-    EXPECT_EQ(result, kSuccess) << bench.log;
-    EXPECT_LE(bench.sent, CleanRun().sent + static_cast<long long>(SizeOfFrameAt(at)));
+    int result = 0;
+    switch (fault) {
+    case ByteFault::DoubledStart: result = bench.Update(FaultKind::Duplicate, target->at); break;
+    case ByteFault::DroppedInside: result = bench.Update(FaultKind::Drop, target->at + 5); break;
+    case ByteFault::CorruptedLast: result = bench.Update(FaultKind::Corrupt, last); break;
+    case ByteFault::StalledBefore: result = bench.Update(FaultKind::Stall, target->at); break;
+    case ByteFault::ResetBefore: result = bench.Update(FaultKind::Reset, target->at); break;
+    }
+    if (fault != ByteFault::ResetBefore) {
+        EXPECT_EQ(result, kSuccess) << bench.log;
+        if (fault != ByteFault::StalledBefore) {
+            EXPECT_LE(bench.sent, CleanRun().sent + static_cast<long long>(CostOfFaultAt(target->at))) << bench.log;
+        }
+    }
     ExpectNewOrOld(bench, result);
 }
 
-INSTANTIATE_TEST_SUITE_P(ControlFrames, DoubledStartByte,
-                         ::testing::Values(ControlFrame{FrameType::Sync, 0, "Sync"},
-                                           ControlFrame{FrameType::Begin, 0, "BeginColdLoader"},
-                                           ControlFrame{FrameType::End, 0, "EndColdLoader"},
-                                           ControlFrame{FrameType::Begin, 1, "BeginPilot"},
-                                           ControlFrame{FrameType::End, 1, "EndPilot"},
-                                           ControlFrame{FrameType::Begin, 2, "BeginImage"},
-                                           ControlFrame{FrameType::End, 2, "EndImage"},
-                                           ControlFrame{FrameType::Verify, 0, "Verify"},
-                                           ControlFrame{FrameType::Commit, 0, "Commit"},
-                                           ControlFrame{FrameType::Reset, 0, "Reset"}),
-                         [](const auto& row) { return std::string(row.param.name); });
+// An object of one frame has its End on the line before its Begin is answered: should that
+// Begin be lost, the End must not be taken for an End of the object before.
+TEST(FaultAtAControlFrame, TheEndOfAnObjectWhoseBeginWasLostIsNotAnsweredForTheObjectBefore)
+{
+    const auto onePiecePilot = [](Bench& bench) {
+        bench.job.pilotLoader = SignedImage(ImageKind::PilotLoader, kAnyModel, "pilot-3.4", std::string(1500, 'p'));
+    };
+    Bench clean;
+    onePiecePilot(clean);
+    ASSERT_EQ(clean.Update(), kSuccess) << clean.log;
+    const auto pilotBegin = std::find_if(clean.frames.begin() + 2, clean.frames.end(),
+                                         [](const auto& frame) { return frame.type == FrameType::Begin; });
+    ASSERT_NE(pilotBegin, clean.frames.end());
+    ASSERT_EQ((pilotBegin + 2)->type, FrameType::End) << "the pilot's End follows its one data frame";
+
+    Bench lost;
+    onePiecePilot(lost);
+    EXPECT_EQ(lost.Update(FaultKind::Drop, pilotBegin->at + 5), kSuccess) << lost.log;
+    EXPECT_EQ(lost.BootableVersion(), "1.06");
+}
+
+INSTANTIATE_TEST_SUITE_P(ControlFrames, FaultAtAControlFrame,
+                         ::testing::Combine(::testing::Values(ControlFrame{FrameType::Sync, 0, "Sync"},
+                                                              ControlFrame{FrameType::Begin, 0, "BeginColdLoader"},
+                                                              ControlFrame{FrameType::End, 0, "EndColdLoader"},
+                                                              ControlFrame{FrameType::Begin, 1, "BeginPilot"},
+                                                              ControlFrame{FrameType::End, 1, "EndPilot"},
+                                                              ControlFrame{FrameType::Begin, 2, "BeginImage"},
+                                                              ControlFrame{FrameType::End, 2, "EndImage"},
+                                                              ControlFrame{FrameType::Verify, 0, "Verify"},
+                                                              ControlFrame{FrameType::Commit, 0, "Commit"},
+                                                              ControlFrame{FrameType::Reset, 0, "Reset"}),
+                                            ::testing::Values(ByteFault::DoubledStart, ByteFault::DroppedInside,
+                                                              ByteFault::CorruptedLast, ByteFault::StalledBefore,
+                                                              ByteFault::ResetBefore)),
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param).name) + Name(std::get<1>(row.param));
+                         });
 
 } // namespace
 

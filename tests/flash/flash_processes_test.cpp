@@ -710,6 +710,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"SimulatorUnknownOption", kSim + "--bogus", 1, "", "vandrel-sim: unknown option --bogus\n"},
         CommandCase{"SimulatorUnknownOptionAmongOthers", kSim + "--model VD4-NW --bogus 3", 1, "",
                     "vandrel-sim: unknown option --bogus\n"},
+        CommandCase{"SimulatorLatencyTooLong", kSim + "--model VD4-NW --latency-ms 5000", 1, "",
+                    "vandrel-sim: --latency-ms wants milliseconds from 0 to 1000, not 5000\n"},
         CommandCase{"SimulatorMissingValue", kSim + "--model VD4-NW --stall-at", 1, "", "vandrel-sim: --stall-at needs a value\n"},
         CommandCase{"SimulatorFlashFileCannotBeMade", kSim + "--model VD4-NW --flash /nonexistent/flash", 2, "",
                     "vandrel-sim: "},
@@ -753,6 +755,13 @@ TEST_P(SimulatorFaults, EndWithANewOrTheOldBootableImageAndARerunSucceeds)
     const int first = Flash("VD4-NW.bin");
     const std::string after = Bootable();
     EXPECT_TRUE(first == 0 ? after == "1.06" : after == "1.00") << first << " " << after << "\n" << Printed();
+    EXPECT_EQ(Flash("VD4-NW.bin"), 0) << Printed();
+    EXPECT_EQ(Bootable(), "1.06");
+}
+
+TEST_F(FlashProcesses, ThroughAnAdapterThatHoldsWhatPassesAnUpdateStillSucceedsAndRecoversAFault)
+{
+    StartSimulator({"--unpaced", "--latency-ms", "16", "--corrupt-at", "4000"});
     EXPECT_EQ(Flash("VD4-NW.bin"), 0) << Printed();
     EXPECT_EQ(Bootable(), "1.06");
 }

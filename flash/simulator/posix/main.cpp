@@ -2,6 +2,7 @@
 // simulator_options.h). The flash holds as much as the model's does, or --flash-size
 // bytes; a flash file made before keeps its size.
 
+#include "delayed_link.h"
 #include "device.h"
 #include "fault_injector.h"
 #include "key_file.h"
@@ -11,6 +12,7 @@
 #include "system/pseudo_terminal.h"
 #include "system/unique_fd.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -130,19 +132,49 @@ int main(int argc, char** argv)
 
     using Clock = std::chrono::steady_clock;
     flash::FaultInjector faults(settings.faults);
+    const auto latency = std::chrono::milliseconds(settings.latencyMs);
+    flash::DelayedLink toDevice(latency), toHost(latency);
+    const auto deliver = [&](const std::string& received) {
+        const flash::FaultInjector::Passed passed = faults.Pass(received);
+        if (passed.stall)
+            std::this_thread::sleep_for(std::chrono::milliseconds(settings.stallMs));
+        if (passed.reset) {
+            device.PowerCycle();
+            std::cout << "vandrel-sim: reset" << std::endl;
+        }
+        toHost.Put(device.Receive(passed.bytes), Clock::now());
+        Say(device);
+    };
+    // Each way, what the adapter's latency has held long enough.
+    const auto passOn = [&] {
+        if (const std::string due = toDevice.TakeDue(Clock::now()); !due.empty())
+            deliver(due);
+        if (const std::string due = toHost.TakeDue(Clock::now()); !due.empty())
+            (void)!::write(master.Get(), due.data(), due.size());
+    };
+    constexpr auto kQuiet = std::chrono::milliseconds(200);
     Clock::time_point lineStart = Clock::now();
     long long lineBytes = 0;
     while (!g_stop) {
+        passOn();
         pollfd ready{master.Get(), POLLIN, 0};
         // Bytes already waiting: the line has been busy since the last ones, whatever kept
         // this process from taking them in time.
         const bool busy = ::poll(&ready, 1, 0) > 0;
-        if (!busy && ::poll(&ready, 1, 200) <= 0) {
-            if (const std::string reply = device.LineIdle(); !reply.empty())
-                (void)!::write(master.Get(), reply.data(), reply.size());
-            Say(device); // a watchdog restart, for one
-            ClearStaleExclusiveMode(keeper.Get());
-            continue;
+        if (!busy) {
+            const std::optional<Clock::time_point> next = std::min(toDevice.NextDue(), toHost.NextDue(),
+                [](const auto& a, const auto& b) { return a && (!b || *a < *b); });
+            const auto wait = next ? std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*next - Clock::now()),
+                                                std::chrono::milliseconds(0), kQuiet)
+                                   : kQuiet;
+            if (::poll(&ready, 1, static_cast<int>(wait.count())) <= 0) {
+                if (next)
+                    continue; // a packet is due
+                toHost.Put(device.LineIdle(), Clock::now());
+                Say(device); // a watchdog restart, for one
+                ClearStaleExclusiveMode(keeper.Get());
+                continue;
+            }
         }
         const int baud = BitsPerSecond(keeper.Get());
         // A pseudo-terminal passes bytes at once; the device takes them at the line's rate.
@@ -161,19 +193,7 @@ int main(int argc, char** argv)
             lineBytes += got;
             std::this_thread::sleep_until(lineStart + std::chrono::microseconds(lineBytes * 10'000'000LL / baud));
         }
-        const flash::FaultInjector::Passed passed = faults.Pass(std::string(buffer, static_cast<std::size_t>(got)));
-        if (passed.stall)
-            std::this_thread::sleep_for(std::chrono::milliseconds(settings.stallMs));
-        if (passed.reset) {
-            device.PowerCycle();
-            std::cout << "vandrel-sim: reset" << std::endl;
-            Say(device);
-        }
-        const std::string& bytes = passed.bytes;
-        const std::string reply = device.Receive(bytes);
-        if (!reply.empty())
-            (void)!::write(master.Get(), reply.data(), reply.size());
-        Say(device);
+        toDevice.Put(std::string(buffer, static_cast<std::size_t>(got)), Clock::now());
     }
     return 0;
 }
