@@ -8,12 +8,14 @@
 // rate (the stream's bytes per second of line capacity), the effective share (image bytes
 // per second of line capacity), and beside them the ratios that raw deflate at level 9
 // (zlib's 32 KiB window) and zstd -19 reach on the same binary. Last, the time of a whole
-// clRFU run (both loaders, verify, commit, the restart) on the demo image and htc_9271.fw
-// at 115,200 bit/s. Real binaries are signed with the build's key, as the demo images are.
+// clRFU run (both loaders, verify, commit, the restart) at 115,200 bit/s on the demo image,
+// htc_9271.fw, nxt_firmware.bin and the micro:bit's firmware, directly and through a
+// simulated USB serial adapter with 16 ms of latency each way, each the median of --runs N
+// (3) interleaved. Real binaries are signed with the build's key, as the demo images are.
 // With --baseline BUILD (a build of the program from before signed images, such as
 // out/default of an older checkout), each whole run is timed with that build's clRFU,
-// simulator and loaders too, on the same payload unsigned, interleaved over --runs N
-// (3), and the medians are printed with their ratio.
+// simulator and loaders too, on the same payload unsigned, and the medians are printed with
+// their ratio.
 
 #include "flasher.h"
 #include "image_format.h"
@@ -56,6 +58,7 @@ const RealFirmware kRealFirmware[] = {
 };
 
 constexpr std::uint8_t kLargestModel = 7; // VD6-NW: 1 MiB of flash
+constexpr int kAdapterLatencyMs = 16;     // an FTDI adapter's default latency timer
 
 // An Intel HEX file is text that encodes firmware: the firmware is what a device's flash
 // holds, its data records in address order, gaps as erased flash (0xFF). Records past a
@@ -211,12 +214,16 @@ struct Build {
     bool signs;
 };
 
-// Seconds of a whole clRFU process at the rate, the image in a file of its own.
-double WholeRun(const Build& build, const Subject& subject, int baud, int& status)
+// Seconds of a whole clRFU process at the rate, the image in a file of its own; with a
+// latency, the simulator holds what passes each way that long, as a USB serial adapter does.
+double WholeRun(const Build& build, const Subject& subject, int baud, int& status, int latencyMs = 0)
 {
     TempDir dir;
     const int model = subject.image.header.model;
-    SimulatedVandrel simulator(build.simulator, dir.Path().string(), {"--model", std::to_string(model)});
+    std::vector<std::string> options = {"--model", std::to_string(model)};
+    if (latencyMs > 0)
+        options.insert(options.end(), {"--latency-ms", std::to_string(latencyMs)});
+    SimulatedVandrel simulator(build.simulator, dir.Path().string(), options);
     flash::Image unsigned_ = subject.image;
     unsigned_.header.format = 1; // the format before signatures
     unsigned_.signature.clear();
@@ -326,18 +333,22 @@ int main(int argc, char** argv)
         return times[times.size() / 2];
     };
     for (const Subject& subject : subjects)
-        if (subject.name.rfind("htc_9271", 0) == 0 || subject.name.rfind("VD4-NW.bin", 0) == 0) {
-            std::vector<double> signedTimes, baselineTimes;
-            int status = 0, baselineStatus = 0;
-            for (int run = 0; run < (baseline ? runs : 1); ++run) {
+        if (subject.name.rfind("htc_9271", 0) == 0 || subject.name.rfind("VD4-NW.bin", 0) == 0 ||
+            subject.name.rfind("nxt_firmware", 0) == 0 || subject.name.rfind("firmware.hex", 0) == 0) {
+            std::vector<double> signedTimes, baselineTimes, latencyTimes;
+            int status = 0, baselineStatus = 0, latencyStatus = 0;
+            for (int run = 0; run < runs; ++run) {
                 signedTimes.push_back(WholeRun(current, subject, 115200, status));
+                latencyTimes.push_back(WholeRun(current, subject, 115200, latencyStatus, kAdapterLatencyMs));
                 if (baseline)
                     baselineTimes.push_back(WholeRun(*baseline, subject, 115200, baselineStatus));
             }
-            std::printf("whole clRFU run (both loaders, verify, commit, restart), %s at 115200 bit/s: %.2f s signed%s",
-                        subject.name.c_str(), median(signedTimes), status ? " (it failed)" : "");
+            std::printf("whole clRFU run (both loaders, verify, commit, restart), %s at 115200 bit/s: %.2f s signed%s; "
+                        "%d ms latency each way: %.2f s%s, %.3fx",
+                        subject.name.c_str(), median(signedTimes), status ? " (it failed)" : "", kAdapterLatencyMs,
+                        median(latencyTimes), latencyStatus ? " (it failed)" : "", median(latencyTimes) / median(signedTimes));
             if (baseline)
-                std::printf(", %.2f s before signatures%s: %.3fx", median(baselineTimes),
+                std::printf("; %.2f s before signatures%s: %.3fx", median(baselineTimes),
                             baselineStatus ? " (it failed)" : "", median(signedTimes) / median(baselineTimes));
             std::printf("\n");
             std::fflush(stdout);

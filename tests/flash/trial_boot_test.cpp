@@ -26,6 +26,7 @@ FlashJob Job()
     job.coldLoader = SignedImage(ImageKind::ColdLoader, kAnyModel, "cold-2.1", std::string(1500, 'c'));
     job.pilotLoader = SignedImage(ImageKind::PilotLoader, kAnyModel, "pilot-3.4", std::string(3000, 'p'));
     job.imageName = "VD4-NW.bin";
+    job.verify = true;
     return job;
 }
 
@@ -206,8 +207,8 @@ TEST(TrialBoot, ACutAtAnyByteOfTheCommitTheTrialBootOrTheConfirmationBootsAGenui
     ExpectEveryCutBootsAGenuineImage(started, givenUp, true);
 }
 
-// The bytes of a clean update from the Commit on: a reset of the device or a cut of the
-// line at each of them.
+// The bytes of a clean update from the image's End on, which goes out with its Verify
+// right after its last data frame: a reset of the device or a cut of the line at each.
 class AroundTheTrialBoot : public ::testing::TestWithParam<bool> {};
 
 TEST_P(AroundTheTrialBoot, AResetOrACutAtEveryByteLeavesAGenuineImageAndARerunEndsAsItShould)
@@ -216,8 +217,8 @@ TEST_P(AroundTheTrialBoot, AResetOrACutAtEveryByteLeavesAGenuineImageAndARerunEn
     Bench clean;
     ASSERT_EQ(clean.Update(), kSuccess) << clean.log;
     const long long total = clean.sent;
-    // Commit, Reset and the first Sync after it: 12 bytes each.
-    for (long long at = total - 36; at < total; ++at) {
+    // End, Verify, Commit, Reset and the first Sync after it: 12 bytes each.
+    for (long long at = total - 60; at < total; ++at) {
         for (const bool cut : {false, true}) {
             Bench bench;
             bench.device.NewFirmwareFails(fails);
