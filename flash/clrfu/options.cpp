@@ -53,7 +53,7 @@ const char* Usage()
            "                   result); what people read goes to standard error\n"
            "  --scan           list the COM numbers with a Vandrel behind them (model, stage,\n"
            "                   firmware, serial number) and those that cannot be used, asking\n"
-           "                   all at once at BAUD (115200); Linux only for now\n"
+           "                   all at once at BAUD (115200)\n"
            "  --log [COUNT]    print the last COUNT records of the run log (10)\n"
            "  --help           print this help and exit\n"
            "  --version        print the version and exit\n"

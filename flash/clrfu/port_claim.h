@@ -24,8 +24,8 @@ struct NumberedClaim {
     PortClaim claim;
 };
 
-// Every COM number of the user's map, each claimed as ClaimPort does, by number; empty
-// where the platform cannot list its ports (Windows, for now).
+// Every COM number of the user's map (on Windows, of the system), each claimed as
+// ClaimPort does, by number; empty where there is none.
 std::vector<NumberedClaim> ClaimEveryPort(int baud);
 
 // A rate the serial ports of this platform take.

@@ -9,7 +9,8 @@ namespace flash {
 namespace {
 
 // Each Line is read this long at a time, in turn, so that one silent port holds up the
-// others by no more than this.
+// others by no more than this; never past the end of the wait, so that a scan of many
+// silent ports, or on a line whose reads take longer than asked, ends when the wait does.
 constexpr int kPollMs = 10;
 constexpr std::uint16_t kScanSequence = 0x8000;
 
@@ -28,10 +29,10 @@ void Ask(Asked& asked, const std::string& sync)
     }
 }
 
-void Listen(Asked& asked)
+void Listen(Asked& asked, int waitMs)
 {
     bool failed = false;
-    asked.parser.Feed(asked.line->Read(kPollMs, failed));
+    asked.parser.Feed(asked.line->Read(waitMs, failed));
     if (failed) {
         asked.port.error = "the serial line failed";
         asked.done = true;
@@ -77,9 +78,14 @@ std::vector<ScannedPort> ScanPorts(std::vector<NumberedClaim> claims, const Cloc
                 if (!asked.done)
                     Ask(asked, sync);
         }
-        for (Asked& asked : ports)
+        for (Asked& asked : ports) {
+            const Clock::Duration left = kScanWait - (clock.Now() - start);
+            if (left <= Clock::Duration::zero())
+                break;
             if (!asked.done)
-                Listen(asked);
+                Listen(asked, static_cast<int>(std::min<std::chrono::milliseconds::rep>(
+                                  kPollMs, std::chrono::ceil<std::chrono::milliseconds>(left).count())));
+        }
     }
     std::vector<ScannedPort> scanned;
     for (Asked& asked : ports)

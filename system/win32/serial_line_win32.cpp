@@ -180,7 +180,7 @@ SerialLine SerialLine::ClaimProbed(const std::string& device, int baud, std::str
     saved.DCBlength = sizeof saved;
     COMMTIMEOUTS savedTimeouts {};
     if (!::GetCommState(handle, &saved) || !::GetCommTimeouts(handle, &savedTimeouts)) {
-        error = "is not a serial port";
+        error = "not a serial port";
         return {};
     }
     DCB line = saved;

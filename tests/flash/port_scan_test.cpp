@@ -65,13 +65,27 @@ TEST(FlashScan, AsksEveryPortAtOnceAndGivesUpTheSilentOnesAfterOneWait)
     const FakeClock::Time start = clock.Now();
 
     const std::vector<ScannedPort> ports = ScanPorts(std::move(claims), clock);
-    // One wait for all of them, however many are silent: the last round of reads at most after it.
-    EXPECT_GE(clock.Now() - start, kScanWait);
-    EXPECT_LE(clock.Now() - start, kScanWait + std::chrono::milliseconds(4 * 10));
+    // One wait for all of them, however many are silent.
+    EXPECT_EQ(clock.Now() - start, kScanWait);
     EXPECT_EQ(ScanText(ports, 57600), "COM2 (/dev/ttyUSB2): Vandrel4 Network, pilot, firmware 1.06, serial number VD4-000123\n"
                                       "COM4 (/dev/ttyUSB4) cannot be used: in use by minicom (process 4242)\n"
                                       "COM5 (/dev/ttyUSB5): Vandrel3 Plus, boot ROM, firmware (none), serial number (none)\n"
                                       "COM7 (/dev/ttyUSB7): no Vandrel answers at 57600 bit/s\n");
+}
+
+// Three silent ports take 30 ms a round, which 500 ms is no multiple of: the last round
+// reads them for what is left of the wait alone.
+TEST(FlashScan, GivesUpTheSilentPortsWhenTheWaitIsOverNotARoundLater)
+{
+    FakeClock clock;
+    std::vector<NumberedClaim> claims;
+    for (const int number : {1, 2, 3})
+        claims.push_back(Claim(number, std::make_unique<ScriptedPort>(clock, 0, "")));
+    const FakeClock::Time start = clock.Now();
+    const std::vector<ScannedPort> ports = ScanPorts(std::move(claims), clock);
+    EXPECT_EQ(clock.Now() - start, kScanWait);
+    ASSERT_EQ(ports.size(), 3u);
+    EXPECT_FALSE(ports[2].ident);
 }
 
 TEST(FlashScan, EndsAsSoonAsEveryPortHasAnswered)
