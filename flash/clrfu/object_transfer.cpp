@@ -87,6 +87,7 @@ struct Flasher::Sending {
     Clock::Time lastShown {};
     std::size_t acknowledged = 0; // payload bytes
     std::size_t shown = 0;        // what the line said last: it never goes back
+    bool finished = false;        // the line said 100%
 };
 
 void Flasher::Progress(const std::string& label, std::size_t done, std::size_t total, Clock::Time start, bool last)
@@ -128,8 +129,9 @@ std::size_t Flasher::LeftTheHost(const Sending& sending) const
 
 void Flasher::ShowProgress(Sending& sending, bool last)
 {
-    if (!sending.showProgress || (!last && m_clock.Now() - sending.lastShown < kProgressEvery))
+    if (!sending.showProgress || sending.finished || (!last && m_clock.Now() - sending.lastShown < kProgressEvery))
         return;
+    sending.finished = last;
     sending.lastShown = m_clock.Now();
     sending.shown = std::max({sending.shown, sending.acknowledged, LeftTheHost(sending)});
     // 100% waits for the last Ack.

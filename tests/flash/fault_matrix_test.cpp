@@ -237,6 +237,9 @@ TEST(FaultFree, AnUpdateWaitsForSixAnswersAtMost)
         const flash::Clock::Time start = bench.clock.Now();
         EXPECT_EQ(flasher.Run(bench.job), kSuccess) << out.str();
         EXPECT_EQ(flasher.Report().framesSentAgain + flasher.Report().answersAwaitedAgain, 0) << out.str();
+        // While End and Verify are answered, the finished progress line stays as it is.
+        const std::string log = out.str();
+        EXPECT_EQ(log.find("100%"), log.rfind("100%")) << log;
         return bench.clock.Now() - start;
     };
     const auto plain = wholeRun(std::chrono::milliseconds(0));
