@@ -101,7 +101,9 @@ void ProgressBoard::TakeErrors(Row& row, std::string_view text)
     for (std::size_t end; (end = row.errorPartial.find('\n')) != std::string::npos;) {
         const std::string line = row.errorPartial.substr(0, end);
         row.errorPartial.erase(0, end + 1);
-        // Above the block, which is drawn again below it.
+        // Above the block, which is drawn again below it, and on the device's line,
+        // where it stays as the device's last word.
+        row.shown = line;
         Erase();
         m_errors << row.heading << line << "\n";
         m_errors.flush();

@@ -121,8 +121,8 @@ TEST_F(Board, OnATerminalDrawsOneLinePerDeviceAgainAndPrintsErrorsAboveIt)
     EXPECT_EQ(out.str(), "\x1b[?7l" + block3 + "\r\x1b[2KCOM4: \n\x1b[?7h"
                          "\x1b[2F\x1b[?7l" + block3 + "\r\x1b[2KCOM4: Writing 10% \n\x1b[?7h"
                          "\x1b[2F\x1b[J" "COM3: clRFU: refused\n"
-                         "\x1b[?7l" + block3 + "\r\x1b[2KCOM4: Writing 10% \n\x1b[?7h"
-                         "\x1b[2F\x1b[?7l" + block3 + "\r\x1b[2KCOM4: Writing 10% \n\x1b[?7h");
+                         "\x1b[?7l\r\x1b[2KCOM3: clRFU: refused\n\r\x1b[2KCOM4: Writing 10% \n\x1b[?7h"
+                         "\x1b[2F\x1b[?7l\r\x1b[2KCOM3: clRFU: refused\n\r\x1b[2KCOM4: Writing 10% \n\x1b[?7h");
 }
 
 TEST_F(Board, LinesOfDevicesWritingAtOnceArriveWholeAndInTheirOrder)
