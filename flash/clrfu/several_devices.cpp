@@ -118,9 +118,13 @@ int UpdateSeveralDevices(const FlashOptions& options, const RunRecord& base, con
         }
     }
 
+    // Claimed one after the other here: reading the COM map may bring it up to date.
     std::vector<int> numbers;
-    for (const PortRate& port : ports)
+    std::vector<PortClaim> claims;
+    for (const PortRate& port : ports) {
         numbers.push_back(port.port);
+        claims.push_back(ClaimPort(port.port, port.baud));
+    }
     ProgressBoard board(output.people, output.errors, output.style, clock, numbers);
     SharedOutput shared(output);
     std::vector<RunRecord> records(ports.size(), prepared);
@@ -135,8 +139,9 @@ int UpdateSeveralDevices(const FlashOptions& options, const RunRecord& base, con
                 JsonLines json(jsonStream, ports[at].port);
                 NoRunEvents noEvents;
                 RunEvents& events = output.json ? static_cast<RunEvents&>(json) : noEvents;
-                record.exitStatus =
-                    UpdateDevice(ports[at], job, clock, stopRequested, board.Out(at), board.Errors(at), events, record);
+                record.exitStatus = UpdateDevice(ports[at], claims[at], job, clock, stopRequested, board.Out(at),
+                                                 board.Errors(at), events, record);
+                claims[at].line.reset(); // the port let go as its device ends
                 record.seconds = std::chrono::duration<double>(clock.Now() - deviceStart).count();
                 if (const std::string problem = shared.Log(record); !problem.empty()) {
                     board.Errors(at) << "clRFU: this run is not logged: " << problem << "\n";

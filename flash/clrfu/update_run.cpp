@@ -102,7 +102,7 @@ int PrepareUpdate(const FlashOptions& options, flash::FlashJob& job, std::ostrea
     return flash::kSuccess;
 }
 
-int UpdateDevice(PortRate port, flash::FlashJob job, const flash::Clock& clock,
+int UpdateDevice(PortRate port, const flash::PortClaim& claim, flash::FlashJob job, const flash::Clock& clock,
                  const std::function<bool()>& stopRequested, std::ostream& out, std::ostream& errors,
                  flash::RunEvents& events, flash::RunRecord& record)
 {
@@ -110,7 +110,6 @@ int UpdateDevice(PortRate port, flash::FlashJob job, const flash::Clock& clock,
     record.baud = port.baud;
     job.baud = port.baud;
     const std::string portName = "COM" + std::to_string(port.port);
-    const flash::PortClaim claim = flash::ClaimPort(port.port, port.baud);
     record.portDevice = claim.device;
     if (claim.device.empty())
         return Refuse(flash::kPortUnusable, portName + " " + claim.error, errors, record);
@@ -137,5 +136,7 @@ int RunUpdate(const FlashOptions& options, const flash::Clock& clock, std::ostre
     flash::FlashJob job;
     if (const int prepared = PrepareUpdate(options, job, out, errors, record); prepared != flash::kSuccess)
         return prepared;
-    return UpdateDevice({options.port, options.baud}, std::move(job), clock, stopRequested, out, errors, events, record);
+    const flash::PortClaim claim = flash::ClaimPort(options.port, options.baud);
+    return UpdateDevice({options.port, options.baud}, claim, std::move(job), clock, stopRequested, out, errors, events,
+                        record);
 }

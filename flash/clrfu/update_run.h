@@ -9,6 +9,7 @@
 #include "run_log.h"
 
 #include "flasher.h"
+#include "port_claim.h"
 
 #include <functional>
 #include <ostream>
@@ -23,7 +24,8 @@ int RunUpdate(const FlashOptions& options, const flash::Clock& clock, std::ostre
 int PrepareUpdate(const FlashOptions& options, flash::FlashJob& job, std::ostream& out, std::ostream& errors,
                   flash::RunRecord& record);
 
-// One device: its port claimed at its rate and the prepared job written into it.
-int UpdateDevice(PortRate port, flash::FlashJob job, const flash::Clock& clock,
+// One device: the prepared job written into it through its port, claimed at its rate
+// (flash::ClaimPort), or the reason the port cannot be used told.
+int UpdateDevice(PortRate port, const flash::PortClaim& claim, flash::FlashJob job, const flash::Clock& clock,
                  const std::function<bool()>& stopRequested, std::ostream& out, std::ostream& errors,
                  flash::RunEvents& events, flash::RunRecord& record);
