@@ -8,12 +8,16 @@
 #include "pseudo_terminal.h"
 #include "simulated_vandrel.h"
 #include "system/files.h"
+#include "system/pty_child.h"
 #include "temp_dir.h"
 #include "watched_command.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <poll.h>
+#include <unistd.h>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -227,6 +231,47 @@ TEST_F(SeveralDevices, AStopRequestStopsEveryDeviceWhereItsOldFirmwareStillBoots
     for (const char* port : {"COM3", "COM4"})
         EXPECT_EQ(records.at(port)[2], "Result: exit status 8, stopped; the device keeps its old firmware") << Log();
     EXPECT_NE(run.Printed().find("These runs are logged in " + log), std::string::npos) << run.Printed();
+}
+
+// All that a program on a terminal of its own prints, up to its end.
+std::string OnATerminal(const std::string& command)
+{
+    int error = 0;
+    sys::PtyChild child = sys::PtyChild::Start("/bin/sh", {"-c", command}, 200, 24, error);
+    EXPECT_EQ(error, 0);
+    std::string shown;
+    for (;;) {
+        pollfd ready{child.Master(), POLLIN, 0};
+        if (::poll(&ready, 1, -1) < 0 && errno != EINTR)
+            break;
+        char buffer[4096];
+        const ssize_t got = ::read(child.Master(), buffer, sizeof buffer);
+        if (got > 0)
+            shown.append(buffer, static_cast<std::size_t>(got));
+        else if (got == 0 || errno != EAGAIN)
+            break; // the terminal hung up: the program ended
+    }
+    return shown;
+}
+
+TEST_F(SeveralDevices, OnATerminalTheDevicesLinesStandAsABlockDrawnAgain)
+{
+    Start({{3, "VD4-NW", "LINE-3", {"--unpaced"}}, {4, "VD4-NW", "LINE-4", {"--unpaced"}}});
+    const std::string command = "cd '" + bin + "' && VDFLASH_COM_MAP='" + environment["VDFLASH_COM_MAP"] +
+                                "' XDG_STATE_HOME='" + environment["XDG_STATE_HOME"] + "' TERM=";
+    const std::string ports = " exec ./clRFU VD4-NW.bin -s 3:115200 -s 4:115200 -cl coldload.bin -pb pilot.bin";
+    const std::string drawn = OnATerminal(command + "xterm" + ports);
+    EXPECT_NE(drawn.find("\x1b[2F\x1b[?7l\r\x1b[2KCOM3: "), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("\r\x1b[2KCOM4: Update successful: the Vandrel4 Network now runs firmware 1.06."), std::string::npos)
+        << drawn;
+    EXPECT_NE(drawn.find("COM4  LINE-4  Vandrel4 Network  1.00    1.06   exit status 0, update successful"), std::string::npos)
+        << drawn;
+    // A terminal that cannot move its cursor gets whole lines.
+    const std::string dumb = OnATerminal(command + "dumb" + ports);
+    EXPECT_EQ(dumb.find('\x1b'), std::string::npos) << dumb;
+    EXPECT_NE(dumb.find("COM4: Update successful: the Vandrel4 Network now runs firmware 1.06.\r\n"), std::string::npos)
+        << dumb;
+    EXPECT_EQ(RunsIn(Log()).size(), 4u) << Log();
 }
 
 TEST_F(SeveralDevices, APortNamedTwiceIsAWrongCommandLineAndNothingIsLogged)
