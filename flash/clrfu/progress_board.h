@@ -61,8 +61,8 @@ private:
     std::ostream& m_errors;
     const BoardStyle m_style;
     const Clock& m_clock;
+    std::mutex m_mutex; // before the rows, whose streams hand on what is left as they go
     std::vector<std::unique_ptr<Row>> m_rows;
-    std::mutex m_mutex;
     bool m_drawn = false;
     bool m_closed = false;
 };
