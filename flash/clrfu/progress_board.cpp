@@ -88,6 +88,7 @@ void ProgressBoard::TakeOut(Row& row, std::string_view text)
         if (m_style == BoardStyle::Lines && row.progressing && m_clock.Now() - row.lastPrinted >= kProgressLineInterval) {
             Print(row, row.partial);
             row.printedPartial = true;
+            row.lastPrinted = m_clock.Now();
         }
     }
     if (changed && m_style == BoardStyle::Redrawn && !m_closed)
@@ -112,13 +113,12 @@ void ProgressBoard::TakeErrors(Row& row, std::string_view text)
     }
 }
 
-void ProgressBoard::Print(Row& row, const std::string& line)
+void ProgressBoard::Print(const Row& row, const std::string& line)
 {
     // Without its trailing blanks, which only wipe out a longer line before it.
     const std::size_t end = line.find_last_not_of(' ');
     m_out << row.heading << line.substr(0, end == std::string::npos ? 0 : end + 1) << "\n";
     m_out.flush();
-    row.lastPrinted = m_clock.Now();
 }
 
 void ProgressBoard::Erase()

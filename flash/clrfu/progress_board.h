@@ -45,7 +45,7 @@ private:
         std::string partial; // the line being written
         bool progressing = false; // partial began after a "\r"
         bool printedPartial = false;
-        Clock::Time lastPrinted {};
+        Clock::Time lastPrinted {}; // its last progress line printed
         std::string errorPartial;
         std::unique_ptr<ForwardingStream> out;
         std::unique_ptr<ForwardingStream> errors;
@@ -53,7 +53,7 @@ private:
 
     void TakeOut(Row& row, std::string_view text);
     void TakeErrors(Row& row, std::string_view text);
-    void Print(Row& row, const std::string& line);
+    void Print(const Row& row, const std::string& line);
     void Draw();
     void Erase();
 

@@ -90,7 +90,7 @@ TEST_F(Board, ElsewhereThanOnATerminalPrintsWholeLinesAndProgressOnceASecond)
     board.Out(0).flush();
     EXPECT_EQ(out.str(), "") << "half a line waits for its end";
     board.Out(0) << "found it\n";
-    board.Out(1) << "\rWriting  10%   " << std::flush;
+    board.Out(1) << "Loaded\n" << "\rWriting  10%   " << std::flush; // the first progress at once
     clock.Advance(std::chrono::milliseconds(999));
     board.Out(1) << "\rWriting  20%   " << std::flush;
     clock.Advance(std::chrono::milliseconds(1));
@@ -101,6 +101,7 @@ TEST_F(Board, ElsewhereThanOnATerminalPrintsWholeLinesAndProgressOnceASecond)
     board.Out(0) << "\rWriting   5%" << std::flush; // stopped before it was shown
     board.Close();
     EXPECT_EQ(out.str(), "COM3:  Looking for the Vandrel ... found it\n"
+                         "COM12: Loaded\n"
                          "COM12: Writing  10%\n"
                          "COM12: Writing  30%\n"
                          "COM12: Writing 100%\n"
