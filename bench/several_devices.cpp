@@ -1,7 +1,8 @@
 // Time of one clRFU updating one, two and three simulated Vandrels at once, each paced as
 // a real serial port at 115,200 bit/s: the whole process, the update script's line with
-// one -s PORT:BAUD for each device. Rounds take the three cases in turn; the median of
-// each is printed with its ratio to one device.
+// one -s PORT:BAUD for each device, and the same with --no-compress (a longer transfer).
+// Rounds take the cases in turn; the median of each is printed with its ratio to one
+// device.
 //   several_devices [ROUNDS]
 
 #include "simulated_vandrel.h"
@@ -56,25 +57,31 @@ int main(int argc, char** argv)
         map += "COM" + std::to_string(at + 1) + "=" + devices.back()->Device() + "\n";
     }
     const std::string mapFile = dir.Write("map.ini", map);
-    std::vector<std::vector<double>> samples(kDevices);
+    const char* const kCases[] = {"", " --no-compress"};
+    std::vector<std::vector<double>> samples(2 * kDevices);
     int failed = 0;
     for (int round = 0; round < rounds; ++round)
-        for (int count = 1; count <= kDevices; ++count) {
-            std::string ports;
-            for (int at = 1; at <= count; ++at)
-                ports += " -s " + std::to_string(at) + ":115200";
-            const std::string command = "cd '" VDFLASH_PROGRAM_DIR "/bin' && VDFLASH_COM_MAP='" + mapFile +
-                                        "' XDG_STATE_HOME='" + (dir / "state") + "' ./clRFU VD4-NW.bin -v" + ports +
-                                        " -cl coldload.bin -pb pilot.bin >/dev/null 2>&1";
-            int status = 0;
-            samples[static_cast<std::size_t>(count - 1)].push_back(TimedRun(command, status));
-            failed += status != 0;
-        }
-    const double one = Median(samples[0]);
+        for (std::size_t way = 0; way < 2; ++way)
+            for (int count = 1; count <= kDevices; ++count) {
+                std::string ports;
+                for (int at = 1; at <= count; ++at)
+                    ports += " -s " + std::to_string(at) + ":115200";
+                const std::string command = "cd '" VDFLASH_PROGRAM_DIR "/bin' && VDFLASH_COM_MAP='" + mapFile +
+                                            "' XDG_STATE_HOME='" + (dir / "state") + "' ./clRFU VD4-NW.bin -v" + ports +
+                                            kCases[way] + " -cl coldload.bin -pb pilot.bin >/dev/null 2>&1";
+                int status = 0;
+                samples[way * kDevices + static_cast<std::size_t>(count - 1)].push_back(TimedRun(command, status));
+                failed += status != 0;
+            }
     std::printf("clRFU updating simulated Vandrels paced at 115200 bit/s, median of %d runs (whole process):\n", rounds);
-    for (int count = 1; count <= kDevices; ++count) {
-        const double seconds = Median(samples[static_cast<std::size_t>(count - 1)]);
-        std::printf("  %d device%s %.3f s  (%.2fx one device)\n", count, count == 1 ? ": " : "s:", seconds, seconds / one);
+    for (std::size_t way = 0; way < 2; ++way) {
+        std::printf("%s\n", way == 0 ? "as the update script runs it (-v):" : "with --no-compress (-v):");
+        const double one = Median(samples[way * kDevices]);
+        for (int count = 1; count <= kDevices; ++count) {
+            const double seconds = Median(samples[way * kDevices + static_cast<std::size_t>(count - 1)]);
+            std::printf("  %d device%s %.3f s  (%.2fx one device)\n", count, count == 1 ? ": " : "s:", seconds,
+                        seconds / one);
+        }
     }
     if (failed > 0) {
         std::fprintf(stderr, "several_devices: %d runs did not succeed\n", failed);
