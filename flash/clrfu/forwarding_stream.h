@@ -14,7 +14,10 @@ namespace flash {
 class ForwardingStream final : public std::ostream {
 public:
     using Receiver = std::function<void(std::string_view)>;
-    explicit ForwardingStream(Receiver receiver) : std::ostream(nullptr), m_buffer(std::move(receiver)) { rdbuf(&m_buffer); }
+    explicit ForwardingStream(Receiver receiver) : std::ostream(nullptr), m_buffer(std::move(receiver))
+    {
+        rdbuf(&m_buffer);
+    }
     ForwardingStream(const ForwardingStream&) = delete;
     ForwardingStream& operator=(const ForwardingStream&) = delete;
 

@@ -118,7 +118,9 @@ int main(int argc, char** argv)
     // With --json, standard output holds the JSON lines alone.
     std::ostream& people = update.json ? std::cerr : std::cout;
     if (UpdatesSeveral(update)) {
-        const bool terminal = sys::DrawsOnTerminal(update.json ? sys::StandardStream::Error : sys::StandardStream::Output);
+        // The devices' lines go where people read: standard error with --json.
+        const bool terminal =
+            sys::DrawsOnTerminal(update.json ? sys::StandardStream::Error : sys::StandardStream::Output);
         const flash::SeveralDevicesOutput output {people, std::cerr,
                                                   terminal ? flash::BoardStyle::Redrawn : flash::BoardStyle::Lines,
                                                   update.json ? &std::cout : nullptr, flash::RunLogPath()};

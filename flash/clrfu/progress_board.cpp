@@ -27,7 +27,8 @@ ProgressBoard::ProgressBoard(std::ostream& out, std::ostream& errors, BoardStyle
         row->heading = "COM" + number + ":" + std::string(widest - number.size() + 1, ' ');
         Row& taken = *row;
         row->out = std::make_unique<ForwardingStream>([this, &taken](std::string_view text) { TakeOut(taken, text); });
-        row->errors = std::make_unique<ForwardingStream>([this, &taken](std::string_view text) { TakeErrors(taken, text); });
+        row->errors =
+            std::make_unique<ForwardingStream>([this, &taken](std::string_view text) { TakeErrors(taken, text); });
         m_rows.push_back(std::move(row));
     }
 }
@@ -85,7 +86,8 @@ void ProgressBoard::TakeOut(Row& row, std::string_view text)
     if (!row.partial.empty() && row.partial != row.shown) {
         row.shown = row.partial;
         changed = true;
-        if (m_style == BoardStyle::Lines && row.progressing && m_clock.Now() - row.lastPrinted >= kProgressLineInterval) {
+        if (m_style == BoardStyle::Lines && row.progressing &&
+            m_clock.Now() - row.lastPrinted >= kProgressLineInterval) {
             Print(row, row.partial);
             row.printedPartial = true;
             row.lastPrinted = m_clock.Now();

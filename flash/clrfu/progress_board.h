@@ -27,7 +27,8 @@ inline constexpr std::chrono::seconds kProgressLineInterval{1};
 
 class ProgressBoard {
 public:
-    ProgressBoard(std::ostream& out, std::ostream& errors, BoardStyle style, const Clock& clock, const std::vector<int>& ports);
+    ProgressBoard(std::ostream& out, std::ostream& errors, BoardStyle style, const Clock& clock,
+                  const std::vector<int>& ports);
     ~ProgressBoard();
     ProgressBoard(const ProgressBoard&) = delete;
     ProgressBoard& operator=(const ProgressBoard&) = delete;
