@@ -21,6 +21,7 @@ void Write(std::ostream& out, const nlohmann::json& object)
 void JsonLines::Found(const DeviceReport& device, Stage stage, std::uint32_t flashSize)
 {
     Write(m_out, {{"event", "found"},
+                  {"port", m_port},
                   {"model", device.model},
                   {"serial", device.serial},
                   {"stage", StageName(stage)},
@@ -30,17 +31,38 @@ void JsonLines::Found(const DeviceReport& device, Stage stage, std::uint32_t fla
 
 void JsonLines::Progress(const std::string& what, std::size_t done, std::size_t total, double seconds)
 {
-    Write(m_out, {{"event", "progress"}, {"image", what}, {"done_bytes", done}, {"total_bytes", total}, {"seconds", seconds}});
+    Write(m_out, {{"event", "progress"}, {"port", m_port}, {"image", what}, {"done_bytes", done}, {"total_bytes", total}, {"seconds", seconds}});
+}
+
+namespace {
+
+nlohmann::json DeviceOf(const RunRecord& record)
+{
+    if (!record.deviceAsked || record.device.model.empty())
+        return nullptr;
+    return {{"model", record.device.model},
+            {"serial", record.device.serial},
+            {"firmware_before", record.device.before},
+            {"firmware_after", record.device.after}};
+}
+
+} // namespace
+
+void JsonLines::Summary(const std::vector<RunRecord>& devices, int exitStatus)
+{
+    nlohmann::json each = nlohmann::json::array();
+    for (const RunRecord& record : devices)
+        each.push_back({{"port", record.port},
+                        {"exit_status", record.exitStatus},
+                        {"result", record.result},
+                        {"device", DeviceOf(record)},
+                        {"seconds", record.seconds}});
+    Write(m_out, {{"event", "summary"}, {"exit_status", exitStatus}, {"devices", each}});
 }
 
 void JsonLines::Result(const RunRecord& record)
 {
-    nlohmann::json device = nullptr;
-    if (record.deviceAsked && !record.device.model.empty())
-        device = {{"model", record.device.model},
-                  {"serial", record.device.serial},
-                  {"firmware_before", record.device.before},
-                  {"firmware_after", record.device.after}};
+    const nlohmann::json device = DeviceOf(record);
     Write(m_out, {{"event", "result"},
                   {"exit_status", record.exitStatus},
                   {"result", record.result},

@@ -8,8 +8,10 @@
 #include "port_claim.h"
 #include "port_scan.h"
 #include "run_log.h"
+#include "several_devices.h"
 #include "system/process_identity.h"
 #include "system/record_log.h"
+#include "system/terminal_output.h"
 #include "update_run.h"
 
 #include <algorithm>
@@ -115,6 +117,17 @@ int main(int argc, char** argv)
     record.user = sys::UserName();
     // With --json, standard output holds the JSON lines alone.
     std::ostream& people = update.json ? std::cerr : std::cout;
+    if (UpdatesSeveral(update)) {
+        // The devices' lines go where people read: standard error with --json.
+        const bool terminal =
+            sys::DrawsOnTerminal(update.json ? sys::StandardStream::Error : sys::StandardStream::Output);
+        const flash::SeveralDevicesOutput output {people, std::cerr,
+                                                  terminal ? flash::BoardStyle::Redrawn : flash::BoardStyle::Lines,
+                                                  update.json ? &std::cout : nullptr, flash::RunLogPath()};
+        const int status = flash::UpdateSeveralDevices(update, record, clock, output);
+        flash::StoppedSafely(status);
+        return status;
+    }
     flash::JsonLines jsonLines(std::cout);
     flash::NoRunEvents noEvents;
     flash::RunEvents& events = update.json ? static_cast<flash::RunEvents&>(jsonLines) : noEvents;

@@ -29,12 +29,59 @@ std::optional<FlashOptions> ParseLogRequest(int argc, const char* const* argv, s
     return options;
 }
 
+// One -s: PORT:BAUD, all:BAUD, or a rate alone (for --scan, which tries every port).
+bool ParsePortRate(const std::string& given, FlashOptions& options, std::string& error)
+{
+    const auto colon = given.find(':');
+    const std::string portText = colon == std::string::npos ? std::string() : given.substr(0, colon);
+    const bool all = portText == "all";
+    const auto port = colon == std::string::npos ? std::optional<long long>(0)
+                      : all                      ? std::optional<long long>(0)
+                                                 : flash::ParseCount(portText, kLargestPort);
+    const auto baud = flash::ParseCount(colon == std::string::npos ? given : given.substr(colon + 1), 9999999);
+    if (given == "all") {
+        error = "-s all wants a rate: -s all:BAUD, such as all:115200";
+        return false;
+    }
+    if (!port || !baud || (colon != std::string::npos && !all && *port < 1)) {
+        error = "-s wants PORT:BAUD, such as 3:57600, not " + given;
+        return false;
+    }
+    if (!flash::IsSupportedRate(static_cast<int>(*baud))) {
+        error = std::to_string(*baud) + " bit/s is not a rate this utility can set";
+        return false;
+    }
+    const bool first = options.ports.empty() && !options.allPorts && options.baud == 0;
+    if (!first && (all || options.allPorts)) {
+        error = "-s all:BAUD stands for every port where a Vandrel answers: it comes alone, without another -s";
+        return false;
+    }
+    if (!first && (colon == std::string::npos || options.port == 0)) {
+        error = "-s comes once with a rate alone (--scan), or once for each port as PORT:BAUD";
+        return false;
+    }
+    for (const PortRate& earlier : options.ports)
+        if (earlier.port == *port) {
+            error = "COM" + std::to_string(*port) + " is given twice (-s " + given + ")";
+            return false;
+        }
+    if (first) {
+        options.port = static_cast<int>(*port);
+        options.baud = static_cast<int>(*baud);
+    }
+    options.allPorts = all;
+    if (*port != 0)
+        options.ports.push_back({static_cast<int>(*port), static_cast<int>(*baud)});
+    return true;
+}
+
 } // namespace
 
 const char* Usage()
 {
-    return "Usage: clRFU IMAGE -s PORT:BAUD -cl COLDLOADER -pb PILOT [-v] [--no-compress]\n"
-           "                   [--trust PUBKEYFILE]... [--json]\n"
+    return "Usage: clRFU IMAGE -s PORT:BAUD [-s PORT:BAUD]... -cl COLDLOADER -pb PILOT [-v]\n"
+           "                   [--no-compress] [--trust PUBKEYFILE]... [--json]\n"
+           "       clRFU IMAGE -s all:BAUD -cl COLDLOADER -pb PILOT [-v] ...\n"
            "       clRFU --scan [-s BAUD] [--json]\n"
            "       clRFU --log [COUNT]\n"
            "Writes the firmware image IMAGE into a Vandrel on a serial port; options may come\n"
@@ -43,14 +90,19 @@ const char* Usage()
            "the port. After the restart it waits for the device to say which firmware runs:\n"
            "a new firmware that does not start is given up, and the device goes back to the\n"
            "one it had.\n"
-           "  -s PORT:BAUD     COM port number and rate in bit/s, for example -s 3:57600\n"
+           "  -s PORT:BAUD     COM port number and rate in bit/s, for example -s 3:57600;\n"
+           "                   once for each device (-s 3:115200 -s 4:115200): they are\n"
+           "                   updated at the same time, each on its own line, and a table\n"
+           "                   of their results ends the run\n"
+           "  -s all:BAUD      every COM number where a Vandrel answers at BAUD\n"
            "  -cl COLDLOADER   the cold loader (coldload.bin)\n"
            "  -pb PILOT        the pilot loader (pilot.bin)\n"
            "  -v               read the image back on the device and compare it\n"
            "  --no-compress    send the image as it is\n"
            "  --trust PUBKEYFILE  trust the public key(s) in PUBKEYFILE as well (repeatable)\n"
            "  --json           one JSON object per line on standard output (found, progress,\n"
-           "                   result); what people read goes to standard error\n"
+           "                   result, each with its port; with several devices a summary\n"
+           "                   last); what people read goes to standard error\n"
            "  --scan           list the COM numbers with a Vandrel behind them (model, stage,\n"
            "                   firmware, serial number) and those that cannot be used, asking\n"
            "                   all at once at BAUD (115200)\n"
@@ -58,16 +110,17 @@ const char* Usage()
            "  --help           print this help and exit\n"
            "  --version        print the version and exit\n"
            "Every update appends a record to the run log: time, user, host, image, port,\n"
-           "device and its serial number, result, retries, duration.\n"
+           "device and its serial number, result, retries, duration; one for each device.\n"
            "\n"
-           "Exit status:\n"
+           "Exit status (with several devices, the highest of theirs: 0 only when every one\n"
+           "was updated):\n"
            "  0  the image is written (and verified, with -v) and the device runs it\n"
            "  1  wrong arguments; with --log, the run log cannot be read\n"
            "  2  an image or loader file cannot be read, is not what its option names, or is\n"
            "     not authentic (not signed by the maker, signed by an unknown key, or altered\n"
            "     after signing); or a key file cannot be read\n"
            "  3  the serial port cannot be used\n"
-           "  4  no Vandrel answers on the port\n"
+           "  4  no Vandrel answers on the port (with -s all: on any port)\n"
            "  5  the transfer failed, or the device restarted during it\n"
            "  6  the image read back from the device differs\n"
            "  7  the device refuses the image (firmware for another model, too large)\n"
@@ -110,21 +163,8 @@ std::optional<FlashOptions> ParseOptions(int argc, const char* const* argv, std:
             const auto given = value("PORT:BAUD");
             if (!given)
                 return std::nullopt;
-            const auto colon = given->find(':');
-            // A rate alone is for --scan, which tries every port.
-            const auto port = colon == std::string::npos ? std::optional<long long>(0)
-                                                         : flash::ParseCount(given->substr(0, colon), kLargestPort);
-            const auto baud = flash::ParseCount(colon == std::string::npos ? *given : given->substr(colon + 1), 9999999);
-            if (!port || !baud || (colon != std::string::npos && *port < 1)) {
-                error = "-s wants PORT:BAUD, such as 3:57600, not " + *given;
+            if (!ParsePortRate(*given, options, error))
                 return std::nullopt;
-            }
-            options.port = static_cast<int>(*port);
-            options.baud = static_cast<int>(*baud);
-            if (!flash::IsSupportedRate(options.baud)) {
-                error = std::to_string(options.baud) + " bit/s is not a rate this utility can set";
-                return std::nullopt;
-            }
             portGiven = true;
         } else if (word == "-cl") {
             const auto given = value("the cold loader file");
@@ -155,7 +195,7 @@ std::optional<FlashOptions> ParseOptions(int argc, const char* const* argv, std:
         }
     }
     if (options.scan) {
-        if (!options.image.empty() || options.port != 0 || !options.coldLoader.empty() || !options.pilotLoader.empty() ||
+        if (!options.image.empty() || options.port != 0 || options.allPorts || !options.coldLoader.empty() || !options.pilotLoader.empty() ||
             options.verify || !options.compress || !options.trustFiles.empty())
             error = "--scan takes only -s BAUD and --json: clRFU --scan [-s BAUD] [--json]";
         if (!portGiven)
@@ -164,7 +204,7 @@ std::optional<FlashOptions> ParseOptions(int argc, const char* const* argv, std:
             return std::nullopt;
         return options;
     }
-    if (portGiven && options.port == 0)
+    if (portGiven && options.port == 0 && !options.allPorts)
         error = "-s wants PORT:BAUD, such as 3:57600, not a rate alone (that is for --scan)";
     else if (options.image.empty())
         error = "no image named";

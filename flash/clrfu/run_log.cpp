@@ -79,7 +79,8 @@ std::string FormatRecord(const RunRecord& record)
     std::string image = record.image;
     if (!record.imageVersion.empty())
         image += ", " + record.imageModel + " firmware " + record.imageVersion;
-    std::string port = "COM" + std::to_string(record.port);
+    // Port 0: -s all, before any port with a Vandrel was found.
+    std::string port = record.port == 0 ? std::string("all") : "COM" + std::to_string(record.port);
     if (!record.portDevice.empty())
         port += " (" + record.portDevice + ")";
     port += " at " + std::to_string(record.baud) + " bit/s";

@@ -78,20 +78,13 @@ std::string AbsolutePath(const std::string& path)
 
 } // namespace
 
-int RunUpdate(const FlashOptions& options, const flash::Clock& clock, std::ostream& out, std::ostream& errors,
-              flash::RunEvents& events, flash::RunRecord& record)
+int PrepareUpdate(const FlashOptions& options, flash::FlashJob& job, std::ostream& out, std::ostream& errors,
+                  flash::RunRecord& record)
 {
-    // From its start, a stop request ends the run with its record, never the process.
-    const std::function<bool()> stopRequested = flash::CatchStopRequests();
     record.image = AbsolutePath(options.image);
-    record.port = options.port;
-    record.baud = options.baud;
-
-    flash::FlashJob job;
     job.imageName = options.image;
     job.verify = options.verify;
     job.compress = options.compress;
-    job.baud = options.baud;
     if (!LoadImage(options.image, flash::ImageKind::Firmware, job.firmware, errors, record))
         return flash::kBadFile;
     record.imageModel = flash::ModelName(job.firmware.header.model);
@@ -106,21 +99,44 @@ int RunUpdate(const FlashOptions& options, const flash::Clock& clock, std::ostre
         return flash::kBadFile;
     out << "Image " << options.image << ": " << record.imageModel << " firmware " << record.imageVersion << ", "
         << job.firmware.payload.size() << " bytes\n";
+    return flash::kSuccess;
+}
 
-    const std::string portName = "COM" + std::to_string(options.port);
-    const flash::PortClaim port = flash::ClaimPort(options.port, options.baud);
-    record.portDevice = port.device;
-    if (port.device.empty())
-        return Refuse(flash::kPortUnusable, portName + " " + port.error, errors, record);
-    if (!port.line)
-        return Refuse(flash::kPortUnusable, portName + " (" + port.device + ") cannot be used: " + port.error, errors, record);
-    out << "Port " << portName << " (" << port.device << ") at " << options.baud << " bit/s, 8N1\n";
+int UpdateDevice(PortRate port, const flash::PortClaim& claim, flash::FlashJob job, const flash::Clock& clock,
+                 const std::function<bool()>& stopRequested, std::ostream& out, std::ostream& errors,
+                 flash::RunEvents& events, flash::RunRecord& record)
+{
+    record.port = port.port;
+    record.baud = port.baud;
+    job.baud = port.baud;
+    const std::string portName = "COM" + std::to_string(port.port);
+    record.portDevice = claim.device;
+    if (claim.device.empty())
+        return Refuse(flash::kPortUnusable, portName + " " + claim.error, errors, record);
+    if (!claim.line)
+        return Refuse(flash::kPortUnusable, portName + " (" + claim.device + ") cannot be used: " + claim.error, errors, record);
+    out << "Port " << portName << " (" << claim.device << ") at " << port.baud << " bit/s, 8N1\n";
 
     record.deviceAsked = true;
-    flash::Flasher flasher(*port.line, clock, out, errors, stopRequested);
+    flash::Flasher flasher(*claim.line, clock, out, errors, stopRequested);
     flasher.TellEvents(events);
     const int result = flasher.Run(job);
     record.device = flasher.Report();
     record.result = record.device.result;
     return result;
+}
+
+int RunUpdate(const FlashOptions& options, const flash::Clock& clock, std::ostream& out, std::ostream& errors,
+              flash::RunEvents& events, flash::RunRecord& record)
+{
+    // From its start, a stop request ends the run with its record, never the process.
+    const std::function<bool()> stopRequested = flash::CatchStopRequests();
+    record.port = options.port;
+    record.baud = options.baud;
+    flash::FlashJob job;
+    if (const int prepared = PrepareUpdate(options, job, out, errors, record); prepared != flash::kSuccess)
+        return prepared;
+    const flash::PortClaim claim = flash::ClaimPort(options.port, options.baud);
+    return UpdateDevice({options.port, options.baud}, claim, std::move(job), clock, stopRequested, out, errors, events,
+                        record);
 }

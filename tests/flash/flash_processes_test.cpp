@@ -17,6 +17,7 @@
 #include "system/serial_probe.h"
 #include "system/unique_fd.h"
 #include "temp_dir.h"
+#include "watched_command.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -37,73 +38,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A command of the shell whose output comes to the test on a pipe, as it is printed.
-class WatchedCommand {
-public:
-    WatchedCommand(const std::string& command, const sys::ChildProcess::Environment& environment)
-    {
-        int ends[2] = {-1, -1};
-        if (::pipe2(ends, O_CLOEXEC) != 0)
-            throw std::runtime_error("no pipe");
-        m_output = sys::UniqueFd(ends[0]);
-        sys::UniqueFd writeEnd(::fcntl(ends[1], F_DUPFD, 10)); // without close-on-exec: the child's output
-        ::close(ends[1]);
-        int error = 0;
-        m_process = sys::ChildProcess::Start("/bin/sh", {"-c", command + " >/dev/fd/" + std::to_string(writeEnd.Get()) + " 2>&1"},
-                                             error, environment);
-    }
-
-    // Reads until text has been printed; false if the command ended first.
-    bool WaitFor(const std::string& text)
-    {
-        char buffer[512];
-        while (m_printed.find(text) == std::string::npos) {
-            const ssize_t got = ::read(m_output.Get(), buffer, sizeof buffer);
-            if (got <= 0)
-                return false;
-            m_printed.append(buffer, static_cast<std::size_t>(got));
-        }
-        return true;
-    }
-    // Reads all the command prints, and waits for it to end: its exit status.
-    int Finish()
-    {
-        WaitFor(std::string(1, '\0')); // no output holds one: up to the end
-        return m_process.Wait();
-    }
-    const std::string& Printed() const { return m_printed; }
-    sys::ChildProcess& Process() { return m_process; }
-
-private:
-    sys::UniqueFd m_output;
-    sys::ChildProcess m_process;
-    std::string m_printed;
-};
-
-// The records of a run log, each as its lines.
-std::vector<std::vector<std::string>> RecordsOf(const std::string& log)
-{
-    std::vector<std::vector<std::string>> records;
-    for (std::size_t at = 0, end = 0; (end = log.find(flash::kRecordEnd, at)) != std::string::npos;
-         at = end + flash::kRecordEnd.size()) {
-        std::istringstream text(log.substr(at, end - at + 1));
-        records.emplace_back();
-        for (std::string line; std::getline(text, line) && !line.empty();)
-            records.back().push_back(line);
-    }
-    return records;
-}
-
-// What a run log says of each run: its lines after the time.
-std::vector<std::vector<std::string>> RunsIn(const std::string& log)
-{
-    std::vector<std::vector<std::string>> runs = RecordsOf(log);
-    for (auto& lines : runs)
-        if (!lines.empty())
-            lines.erase(lines.begin());
-    return runs;
-}
 
 class FlashProcesses : public ::testing::Test {
 protected:
@@ -200,19 +134,6 @@ TEST_F(FlashProcesses, AnUpdateWritesVerifiesAndBootsTheNewFirmwareAndIsLogged)
     WatchedCommand last("cd '" + bin + "' && exec ./clRFU --log 1", environment);
     EXPECT_EQ(last.Finish(), 0);
     EXPECT_EQ(last.Printed(), "The last 1 of 2 runs recorded in " + log + ":\n\n" + Log().substr(Log().find("\n\n") + 2));
-}
-
-// The JSON lines of a run, each parsed back: the first that does not parse fails the test.
-std::vector<nlohmann::json> JsonLinesOf(const std::string& text)
-{
-    std::vector<nlohmann::json> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        EXPECT_TRUE(nlohmann::json::accept(line)) << line;
-        if (nlohmann::json::accept(line))
-            lines.push_back(nlohmann::json::parse(line));
-    }
-    return lines;
 }
 
 TEST_F(FlashProcesses, JsonLinesAloneOnStandardOutputTellTheDeviceTheProgressAndTheResult)

@@ -10,15 +10,19 @@
 #include "system/serial_line.h"
 #include "system/serial_port_probe.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace flash {
 
 namespace {
 
-volatile std::sig_atomic_t g_stopRequested = 0;
+// Set in a signal handler, read by every device's thread: a lock-free atomic is both
+// safe to set there and free of a data race between the threads.
+std::atomic<bool> g_stopRequested {false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-void RequestStop(int) { g_stopRequested = 1; }
+void RequestStop(int) { g_stopRequested.store(true); }
 
 // Why a port cannot be used, with what the user can do about it, in the words of the
 // port's tool tip in VDFlash.
@@ -88,10 +92,10 @@ std::function<bool()> CatchStopRequests()
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         std::signal(signal, RequestStop);
     std::signal(SIGPIPE, SIG_IGN);
-    return [] { return g_stopRequested != 0; };
+    return [] { return g_stopRequested.load(); };
 }
 
-bool StopRequested() { return g_stopRequested != 0; }
+bool StopRequested() { return g_stopRequested.load(); }
 
 void StoppedSafely(int) {}
 
