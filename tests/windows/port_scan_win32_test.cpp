@@ -1,7 +1,8 @@
 // clRFU.exe --scan in the Wine session, among the ports that with-scan-ports sets up: two
 // simulated Vandrels and a silent pseudo-terminal linked by hand, which Wine lists nowhere,
 // a silent one in the place of a port that the system lists, one that refuses to open
-// (as a port that another program holds refuses) and one that is no serial port.
+// (as a port that another program holds refuses) and one that is no serial port. Then
+// clRFU.exe -s all among them.
 
 #include "program_under_test.h"
 
@@ -66,6 +67,30 @@ TEST(PortScan, ListsEveryPortWithItsVandrelOrWhyNoneAnswers)
     EXPECT_EQ(ports[4]["error"], "not a serial port");
     EXPECT_EQ(ports[6]["vandrel"]["stage"], "boot ROM");
     EXPECT_EQ(ports[6]["vandrel"]["serial"], "SCAN-12");
+}
+
+// After the scan: -s all updates the Vandrels it finds, each on its own line, and ends
+// with the worst of their results. COM12's Vandrel6 Plus refuses a Vandrel4's image.
+TEST(SeveralDevices, AllUpdatesEveryPortWhereAVandrelAnswers)
+{
+    const std::string bin = WinePath(VDFLASH_PROGRAM_DIR) + "\\bin";
+    const Ran run = RunCapturing("\"" + bin + "\\clRFU.exe\" VD4-NW.bin -v -s all:115200 -cl coldload.bin -pb pilot.bin --json",
+                                 bin.c_str());
+    EXPECT_EQ(run.exitCode, 7) << run.output;
+    std::istringstream lines(run.output);
+    nlohmann::json summary;
+    // What people read comes along: standard error is captured with standard output.
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("{", 0) == 0)
+            if (const nlohmann::json event = nlohmann::json::parse(line); event["event"] == "summary")
+                summary = event;
+    ASSERT_TRUE(summary.is_object()) << run.output;
+    EXPECT_EQ(summary["exit_status"], 7);
+    ASSERT_EQ(summary["devices"].size(), 2u) << summary.dump();
+    EXPECT_EQ(summary["devices"][0]["port"], 3);
+    EXPECT_EQ(summary["devices"][0]["exit_status"], 0);
+    EXPECT_EQ(summary["devices"][1]["port"], 12);
+    EXPECT_EQ(summary["devices"][1]["exit_status"], 7);
 }
 
 } // namespace
