@@ -9,6 +9,7 @@
 #include "key_file.h"
 #include "simulated_wire.h"
 #include "temp_dir.h"
+#include "update_bench.h"
 
 #include <gtest/gtest.h>
 
@@ -168,41 +169,20 @@ TEST(KeyFiles, RoundTripAndRefuseWhatIsNotAKey)
     EXPECT_FALSE(ParsePrivateKey(PublicKeyText(MakerKey().publicKey, "maker"), read, error));
 }
 
-struct Device4 {
-    Device4() : store(FlashStore::Open(dir / "flash", 3, FlashSizeOf(3), "1.00", error)), device(*store, 3, MakerTrust(), clock) {}
-    TempDir dir;
-    std::string error;
-    std::optional<FlashStore> store;
-    FakeClock clock;
-    Device device;
-};
-
-FlashJob GenuineJob()
-{
-    FlashJob job;
-    job.firmware = SignedImage(ImageKind::Firmware, 3, "1.06", std::string(6000, 'f'));
-    job.coldLoader = SignedImage(ImageKind::ColdLoader, kAnyModel, "cold-2.1", std::string(1500, 'c'));
-    job.pilotLoader = SignedImage(ImageKind::PilotLoader, kAnyModel, "pilot-3.4", std::string(3000, 'p'));
-    job.imageName = "VD4-NW.bin";
-    job.verify = true;
-    return job;
-}
+FlashJob GenuineJob() { return SignedJob("1.06", std::string(6000, 'f'), std::string(3000, 'p')); }
 
 class ForgedFirmware : public ::testing::TestWithParam<Forgery> {};
 
 TEST_P(ForgedFirmware, IsRefusedByTheDeviceWithNothingCommitted)
 {
-    Device4 bench;
-    FlashJob job = GenuineJob();
-    job.firmware = GetParam().image;
-    SimulatedWire wire(bench.device, bench.clock, job.baud);
-    std::ostringstream out;
-    Flasher flasher(wire, bench.clock, out, out, [] { return false; });
-    EXPECT_EQ(flasher.Run(job), kRefused) << out.str();
-    EXPECT_NE(out.str().find("the device refuses VD4-NW.bin: not authentic: " + std::string(GetParam().reason) +
+    UpdateBench bench(3, "1.00");
+    bench.job = GenuineJob();
+    bench.job.firmware = GetParam().image;
+    EXPECT_EQ(bench.Update(), kRefused) << bench.log;
+    EXPECT_NE(bench.log.find("the device refuses VD4-NW.bin: not authentic: " + std::string(GetParam().reason) +
                              "; the device keeps its old firmware"),
               std::string::npos)
-        << out.str();
+        << bench.log;
     EXPECT_EQ(bench.store->Bootable()->header.version, "1.00");
     bench.device.PowerCycle();
     EXPECT_EQ(bench.device.TakeMessages().back(), "Vandrel4 Network booted firmware 1.00");
@@ -214,19 +194,16 @@ INSTANTIATE_TEST_SUITE_P(Forgeries, ForgedFirmware, ::testing::ValuesIn(Forgerie
 TEST(ForgedLoaders, AreRefusedBeforeTheyRunAndTheNextStageIsNotReached)
 {
     for (const bool cold : {true, false}) {
-        Device4 bench;
-        FlashJob job = GenuineJob();
-        Image& loader = cold ? job.coldLoader : job.pilotLoader;
+        UpdateBench bench(3, "1.00");
+        bench.job = GenuineJob();
+        Image& loader = cold ? bench.job.coldLoader : bench.job.pilotLoader;
         loader.payload[10] ^= 1;
         loader.header.payloadCrc = Crc32(loader.payload.data(), loader.payload.size());
-        SimulatedWire wire(bench.device, bench.clock, job.baud);
-        std::ostringstream out;
-        Flasher flasher(wire, bench.clock, out, out, [] { return false; });
-        EXPECT_EQ(flasher.Run(job), kRefused) << out.str();
-        EXPECT_NE(out.str().find(std::string("the device refuses the ") + (cold ? "cold" : "pilot") +
+        EXPECT_EQ(bench.Update(), kRefused) << bench.log;
+        EXPECT_NE(bench.log.find(std::string("the device refuses the ") + (cold ? "cold" : "pilot") +
                                  " loader: not authentic: altered after signing"),
                   std::string::npos)
-            << out.str();
+            << bench.log;
         EXPECT_EQ(bench.device.CurrentStage(), cold ? Stage::BootRom : Stage::ColdLoader);
         EXPECT_EQ(bench.store->Bootable()->header.version, "1.00");
     }

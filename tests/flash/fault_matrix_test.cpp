@@ -8,6 +8,7 @@
 #include "simulated_wire.h"
 #include "temp_dir.h"
 #include "test_keys.h"
+#include "update_bench.h"
 
 #include <gtest/gtest.h>
 
@@ -60,52 +61,16 @@ std::string Noise(std::size_t size, unsigned seed)
     return bytes;
 }
 
-FlashJob Job(std::uint8_t model = 3, std::size_t size = 20000)
-{
-    FlashJob job;
-    job.firmware = SignedImage(ImageKind::Firmware, model, "1.06", Noise(size, 42));
-    job.coldLoader = SignedImage(ImageKind::ColdLoader, kAnyModel, "cold-2.1", std::string(1500, 'c'));
-    job.pilotLoader = SignedImage(ImageKind::PilotLoader, kAnyModel, "pilot-3.4", Noise(5000, 7));
-    job.imageName = "VD4-NW.bin";
-    job.verify = true;
-    job.baud = 115200;
-    return job;
-}
-
-struct Bench {
-    explicit Bench(std::uint8_t model = 3)
-        : store(FlashStore::Open(dir / "flash", model, FlashSizeOf(model), "1.00", error)), device(*store, model, MakerTrust(), clock)
+// Images that hardly pack: the image takes five data frames, the pilot two.
+struct Bench : UpdateBench {
+    explicit Bench(std::uint8_t model = 3) : UpdateBench(model, "1.00")
     {
+        job = SignedJob("1.06", Noise(20000, 42), Noise(5000, 7), model);
     }
-
-    TempDir dir;
-    std::string error;
-    std::optional<FlashStore> store;
-    FakeClock clock;
-    Device device;
-    FlashJob job = Job();
-    std::string log; // what clRFU printed
-    long long sent = 0;
-    std::vector<SimulatedWire::Written> frames;
-    DeviceReport report;
 
     int Update(FaultKind kind = FaultKind::None, long long at = -1, int cancelAfterAsks = -1)
     {
-        SimulatedWire wire(device, clock, job.baud, DeviceFaults(kind, at), kind == FaultKind::Cut ? at : -1);
-        std::ostringstream out;
-        int asks = 0;
-        Flasher flasher(wire, clock, out, out, [&] { return cancelAfterAsks >= 0 && ++asks > cancelAfterAsks; });
-        const int result = flasher.Run(job);
-        log = out.str();
-        sent = wire.Sent();
-        frames = wire.Frames();
-        report = flasher.Report();
-        return result;
-    }
-    std::string BootableVersion() const
-    {
-        const auto image = store->Bootable();
-        return image ? image->header.version : "none";
+        return UpdateBench::Update(DeviceFaults(kind, at), kind == FaultKind::Cut ? at : -1, cancelAfterAsks);
     }
 };
 
@@ -121,9 +86,9 @@ const Bench& CleanRun()
 TEST(FaultFree, UpdatesAndBootsTheNewImage)
 {
     Bench bench;
-    EXPECT_EQ(bench.BootableVersion(), "1.00");
+    EXPECT_EQ(bench.Boots(), "1.00");
     EXPECT_EQ(bench.Update(), kSuccess) << bench.log;
-    EXPECT_EQ(bench.BootableVersion(), "1.06");
+    EXPECT_EQ(bench.Boots(), "1.06");
     const std::vector<std::string> said = bench.device.TakeMessages();
     ASSERT_GE(said.size(), 2U);
     EXPECT_EQ(said[said.size() - 2], "Vandrel4 Network booted firmware 1.06");
@@ -141,7 +106,7 @@ TEST(FaultFree, AnImageForAnotherModelIsRefusedBeforeAnythingIsWritten)
               std::string::npos)
         << bench.log;
     EXPECT_EQ(bench.device.CurrentStage(), Stage::BootRom); // not even a loader was sent
-    EXPECT_EQ(bench.BootableVersion(), "1.00");
+    EXPECT_EQ(bench.Boots(), "1.00");
 }
 
 TEST(FaultFree, AMebibyteImageFillsTheLargestFlashAndAsItIsTooAfterAPackedOne)
@@ -149,11 +114,11 @@ TEST(FaultFree, AMebibyteImageFillsTheLargestFlashAndAsItIsTooAfterAPackedOne)
     Bench bench(7);
     bench.job.firmware = SignedImage(ImageKind::Firmware, 7, "2.00", Noise(1024 * 1024, 3));
     EXPECT_EQ(bench.Update(), kSuccess) << bench.log;
-    EXPECT_EQ(bench.BootableVersion(), "2.00");
+    EXPECT_EQ(bench.Boots(), "2.00");
     bench.job.compress = false;
     bench.job.firmware = SignedImage(ImageKind::Firmware, 7, "2.01", bench.job.firmware.payload);
     EXPECT_EQ(bench.Update(), kSuccess) << bench.log;
-    EXPECT_EQ(bench.BootableVersion(), "2.01");
+    EXPECT_EQ(bench.Boots(), "2.01");
 }
 
 // Records what clRFU had printed when the image's first data frame went out.
@@ -303,7 +268,7 @@ TEST(Restart, WhileTheLoadersGoInIsToldAsARestart)
         const int result = bench.Update(FaultKind::Reset, at);
         EXPECT_TRUE(result == kSuccess || result == kTransferFailed) << result << "\n" << bench.log;
         EXPECT_EQ(bench.log.find("refuses"), std::string::npos) << bench.log;
-        EXPECT_EQ(bench.BootableVersion(), result == kSuccess ? "1.06" : "1.00");
+        EXPECT_EQ(bench.Boots(), result == kSuccess ? "1.06" : "1.00");
         return bench.log;
     };
     for (std::size_t frame = begins[0]; frame <= begins[1]; ++frame)
@@ -355,13 +320,13 @@ std::size_t CostOfFaultAt(long long at)
 
 void ExpectNewOrOld(Bench& bench, int result)
 {
-    const std::string after = bench.BootableVersion();
+    const std::string after = bench.Boots();
     if (result == kSuccess)
         EXPECT_EQ(after, "1.06");
     else
         EXPECT_TRUE(after == "1.00" || after == "1.06") << after; // 1.06 only when the fault came after the commit
     EXPECT_EQ(bench.Update(), kSuccess) << bench.log;
-    EXPECT_EQ(bench.BootableVersion(), "1.06");
+    EXPECT_EQ(bench.Boots(), "1.06");
 }
 
 class FaultMatrix : public ::testing::TestWithParam<MatrixCase> {};
@@ -493,7 +458,7 @@ TEST(FaultAtAControlFrame, TheEndOfAnObjectWhoseBeginWasLostIsNotAnsweredForTheO
     Bench lost;
     onePiecePilot(lost);
     EXPECT_EQ(lost.Update(FaultKind::Drop, pilotBegin->at + 5), kSuccess) << lost.log;
-    EXPECT_EQ(lost.BootableVersion(), "1.06");
+    EXPECT_EQ(lost.Boots(), "1.06");
 }
 
 INSTANTIATE_TEST_SUITE_P(ControlFrames, FaultAtAControlFrame,
@@ -582,7 +547,7 @@ TEST_P(Report, SaysWhatTheDeviceBootsBeforeAndAfter)
     std::ostringstream out;
     Flasher flasher(line, bench.clock, out, out, [&] { return line.StopRequested(); });
     EXPECT_EQ(flasher.Run(bench.job), c.exit) << out.str();
-    EXPECT_EQ(bench.BootableVersion(), c.bootable);
+    EXPECT_EQ(bench.Boots(), c.bootable);
     const DeviceReport& report = flasher.Report();
     EXPECT_EQ(report.model, "Vandrel4 Network");
     EXPECT_EQ(report.before, "1.00");
@@ -618,7 +583,7 @@ TEST(Stop, IsHonouredWithinAPieceOfAFrameAtASlowRate)
     Flasher flasher(line, bench.clock, out, out, [&] { return line.StopRequested(); });
     EXPECT_EQ(flasher.Run(bench.job), kCancelled) << out.str();
     EXPECT_LT(bench.clock.Now() - line.At(), std::chrono::milliseconds(250));
-    EXPECT_EQ(bench.BootableVersion(), "1.00");
+    EXPECT_EQ(bench.Boots(), "1.00");
     EXPECT_EQ(flasher.Report().result, "stopped; the device keeps its old firmware");
 }
 

@@ -6,9 +6,9 @@
 #include "crc32.h"
 #include "device.h"
 #include "flasher.h"
-#include "simulated_wire.h"
 #include "temp_dir.h"
 #include "test_keys.h"
+#include "update_bench.h"
 
 #include <gtest/gtest.h>
 
@@ -19,51 +19,13 @@ namespace {
 
 using namespace flash;
 
-FlashJob Job()
-{
-    FlashJob job;
-    job.firmware = SignedImage(ImageKind::Firmware, 3, "1.07", std::string(9000, 'n'));
-    job.coldLoader = SignedImage(ImageKind::ColdLoader, kAnyModel, "cold-2.1", std::string(1500, 'c'));
-    job.pilotLoader = SignedImage(ImageKind::PilotLoader, kAnyModel, "pilot-3.4", std::string(3000, 'p'));
-    job.imageName = "VD4-NW.bin";
-    job.verify = true;
-    return job;
-}
-
-struct Bench {
+// Images that pack into a frame each.
+struct Bench : UpdateBench {
     explicit Bench(const std::string& path = {}, bool newFirmwareFails = false)
-        : store(FlashStore::Open(path.empty() ? dir / "flash" : path, 3, FlashSizeOf(3), "1.06", error)),
-          device(*store, 3, MakerTrust(), clock, newFirmwareFails)
+        : UpdateBench(3, "1.06", path, newFirmwareFails)
     {
+        job = SignedJob("1.07", std::string(9000, 'n'), std::string(3000, 'p'));
     }
-
-    int Update() { return Update({}, -1); }
-    int Update(std::vector<Fault> faults, long long cutAt)
-    {
-        SimulatedWire wire(device, clock, job.baud, std::move(faults), cutAt);
-        std::ostringstream out;
-        Flasher flasher(wire, clock, out, out, [] { return false; });
-        const int result = flasher.Run(job);
-        log = out.str();
-        report = flasher.Report();
-        sent = wire.Sent();
-        return result;
-    }
-    std::string Boots() const
-    {
-        const auto image = store->Bootable();
-        return image ? image->header.version : "none";
-    }
-
-    TempDir dir;
-    std::string error;
-    std::optional<FlashStore> store;
-    FakeClock clock;
-    Device device;
-    FlashJob job = Job();
-    std::string log;
-    DeviceReport report;
-    long long sent = 0;
 };
 
 TEST(TrialBoot, AFirmwareThatConfirmsItselfIsTheDevicesForGood)
