@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
-#include <random>
 #include <sstream>
 
 namespace {
@@ -49,16 +48,6 @@ std::vector<Fault> DeviceFaults(FaultKind kind, long long at)
     case FaultKind::Reset: return {{Fault::Kind::Reset, at}};
     default: return {};
     }
-}
-
-// Bytes that hardly pack, so that most of the line's bytes are the image's.
-std::string Noise(std::size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes)
-        byte = static_cast<char>(random());
-    return bytes;
 }
 
 // Images that hardly pack: the image takes five data frames, the pilot two.

@@ -2,20 +2,9 @@
 
 #include "crc32.h"
 
-#include <random>
-
 namespace {
 
 using namespace flash;
-
-std::string Bytes(std::size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes)
-        byte = static_cast<char>(random());
-    return bytes;
-}
 
 void RecomputeCrc(Image& image) { image.header.payloadCrc = Crc32(image.payload.data(), image.payload.size()); }
 
@@ -23,7 +12,7 @@ void RecomputeCrc(Image& image) { image.header.payloadCrc = Crc32(image.payload.
 
 std::vector<Forgery> Forgeries(const KeyPair& maker)
 {
-    const std::string payload = Bytes(6000, 3);
+    const std::string payload = Noise(6000, 3);
     const Image genuine = SignedImage(ImageKind::Firmware, 3, "1.06", payload, maker);
     std::vector<Forgery> forgeries;
 
@@ -43,7 +32,7 @@ std::vector<Forgery> Forgeries(const KeyPair& maker)
     RecomputeCrc(altered);
     forgeries.push_back({"APayloadByteAlteredWithItsChecksums", altered, "altered after signing"});
 
-    Image borrowed = SignedImage(ImageKind::Firmware, 3, "1.06", Bytes(6000, 4), maker);
+    Image borrowed = SignedImage(ImageKind::Firmware, 3, "1.06", Noise(6000, 4), maker);
     borrowed.signature = genuine.signature;
     forgeries.push_back({"TheSignatureOfAnotherImage", borrowed, "altered after signing"});
 

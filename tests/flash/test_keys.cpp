@@ -1,5 +1,7 @@
 #include "test_keys.h"
 
+#include <random>
+
 namespace {
 
 flash::KeyPair Made()
@@ -37,4 +39,13 @@ flash::Image SignedImage(flash::ImageKind kind, std::uint8_t model, const std::s
     flash::DecodeImage(flash::EncodeImage(kind, model, version, payload), image, error);
     flash::SignImage(image, key);
     return image;
+}
+
+std::string Noise(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random());
+    return bytes;
 }
