@@ -1,5 +1,7 @@
 #include "listed_com_ports.h"
 
+#include "system/com_number.h"
+
 #include <cctype>
 
 namespace flash {
@@ -21,24 +23,7 @@ std::string Trimmed(const std::string& text)
 
 } // namespace
 
-int ComPortNumber(const std::string& name)
-{
-    const std::string trimmed = Trimmed(name);
-    if (trimmed.size() < 4 || trimmed.size() > 7)
-        return 0;
-    for (std::size_t i = 0; i < 3; ++i)
-        if (std::toupper(static_cast<unsigned char>(trimmed[i])) != "COM"[i])
-            return 0;
-    if (trimmed[3] == '0')
-        return 0;
-    int number = 0;
-    for (std::size_t i = 3; i < trimmed.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(trimmed[i])))
-            return 0;
-        number = number * 10 + (trimmed[i] - '0');
-    }
-    return number;
-}
+int ComPortNumber(const std::string& name) { return sys::ComNumberFromName(Trimmed(name)); }
 
 std::map<int, std::string> ListedComPorts(const std::vector<NamePair>& dosDevices, const std::vector<NamePair>& serialMap)
 {

@@ -57,22 +57,6 @@ std::string UserComPortMapFile(const std::string& configHome)
     return configHome + "/Korventa Systems/comports.ini";
 }
 
-int ComNumberFromName(const std::string& name)
-{
-    if (name.size() < 4 || name.size() > 6)
-        return 0;
-    for (std::size_t i = 0; i < 3; ++i)
-        if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i])
-            return 0;
-    int number = 0;
-    for (std::size_t i = 3; i < name.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(name[i])))
-            return 0;
-        number = number * 10 + (name[i] - '0');
-    }
-    return name[3] == '0' ? 0 : number;
-}
-
 std::string Today()
 {
     const std::time_t now = std::time(nullptr);

@@ -14,6 +14,8 @@
 // A fixed mapping (a file that tests and tools write) is used as it stands: nothing is
 // looked for, and nothing is written.
 
+#include "system/com_number.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -71,8 +73,5 @@ std::string UserComPortMapFile(const std::string& configHome);
 // that VDFLASH_COM_MAP names, as it stands, or else the user's own below configHome,
 // brought up to date with the devices found; when it cannot be, standard error says why.
 ComPortMap ComPortMapOfThisProcess(const std::string& configHome);
-
-// "COM3" gives 3; anything else 0.
-int ComNumberFromName(const std::string& name);
 
 } // namespace sys
