@@ -2,7 +2,7 @@
 // a device's own texts reach the console as printable characters only.
 
 #include "flasher.h"
-#include "simulated_wire.h"
+#include "identifying_device.h"
 
 #include <gtest/gtest.h>
 
@@ -12,33 +12,6 @@
 namespace {
 
 using namespace flash;
-
-// A device that answers every Sync with the identification it is given, and nothing else.
-class IdentifyingDevice final : public Line {
-public:
-    IdentifyingDevice(FakeClock& clock, std::string ident) : m_clock(clock), m_ident(std::move(ident)) {}
-    bool Write(const std::string& bytes) override
-    {
-        m_parser.Feed(bytes);
-        while (const auto frame = m_parser.Next())
-            if (frame->type == FrameType::Sync)
-                m_replies += EncodeFrame({FrameType::Ident, frame->sequence, m_ident});
-        return true;
-    }
-    std::string Read(int timeoutMs, bool& failed) override
-    {
-        failed = false;
-        if (m_replies.empty())
-            m_clock.Advance(std::chrono::milliseconds(timeoutMs));
-        return std::exchange(m_replies, {});
-    }
-
-private:
-    FakeClock& m_clock;
-    std::string m_ident;
-    FrameParser m_parser;
-    std::string m_replies;
-};
 
 struct IdentCase {
     const char* name;

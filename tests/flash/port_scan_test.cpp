@@ -2,8 +2,8 @@
 // when the one wait is over, a device that missed the first Sync answers the second, and
 // a port that cannot be used is listed with its reason.
 
+#include "identifying_device.h"
 #include "port_scan.h"
-#include "simulated_wire.h"
 
 #include <gtest/gtest.h>
 
@@ -12,36 +12,6 @@
 namespace {
 
 using namespace flash;
-
-// A port on the scan's clock: reading waits the whole time asked when nothing comes.
-class ScriptedPort final : public Line {
-public:
-    // answerTo: the write (1st, 2nd, ...) that the device answers; 0: it never does.
-    ScriptedPort(FakeClock& clock, int answerTo, std::string ident) : m_clock(clock), m_answerTo(answerTo), m_ident(std::move(ident)) {}
-    bool Write(const std::string& bytes) override
-    {
-        FrameParser parser;
-        parser.Feed(bytes);
-        const std::optional<Frame> sync = parser.Next();
-        if (sync && sync->type == FrameType::Sync && ++m_writes == m_answerTo)
-            m_pending = EncodeFrame({FrameType::Ident, sync->sequence, m_ident});
-        return true;
-    }
-    std::string Read(int timeoutMs, bool& failed) override
-    {
-        failed = false;
-        if (m_pending.empty())
-            m_clock.Advance(std::chrono::milliseconds(timeoutMs));
-        return std::exchange(m_pending, {});
-    }
-
-private:
-    FakeClock& m_clock;
-    int m_answerTo;
-    std::string m_ident;
-    int m_writes = 0;
-    std::string m_pending;
-};
 
 NumberedClaim Claim(int number, std::unique_ptr<Line> line, std::string error = {})
 {
@@ -58,9 +28,9 @@ TEST(FlashScan, AsksEveryPortAtOnceAndGivesUpTheSilentOnesAfterOneWait)
     const std::string vd4 = EncodeIdent({3, Stage::Pilot, 256 * 1024, "p1", "1.06", BootState::Confirmed, "VD4-000123"});
     const std::string older = EncodeIdent({0, Stage::BootRom, 128 * 1024, "rom", "", BootState::Confirmed, ""}).substr(0, kIdentSize);
     std::vector<NumberedClaim> claims;
-    claims.push_back(Claim(7, std::make_unique<ScriptedPort>(clock, 0, "")));
-    claims.push_back(Claim(2, std::make_unique<ScriptedPort>(clock, 1, vd4)));
-    claims.push_back(Claim(5, std::make_unique<ScriptedPort>(clock, 2, older))); // missed the first Sync
+    claims.push_back(Claim(7, std::make_unique<IdentifyingDevice>(clock, "", 0)));
+    claims.push_back(Claim(2, std::make_unique<IdentifyingDevice>(clock, vd4, 1)));
+    claims.push_back(Claim(5, std::make_unique<IdentifyingDevice>(clock, older, 2))); // missed the first Sync
     claims.push_back(Claim(4, nullptr, "in use by minicom (process 4242)"));
     const FakeClock::Time start = clock.Now();
 
@@ -80,7 +50,7 @@ TEST(FlashScan, GivesUpTheSilentPortsWhenTheWaitIsOverNotARoundLater)
     FakeClock clock;
     std::vector<NumberedClaim> claims;
     for (const int number : {1, 2, 3})
-        claims.push_back(Claim(number, std::make_unique<ScriptedPort>(clock, 0, "")));
+        claims.push_back(Claim(number, std::make_unique<IdentifyingDevice>(clock, "", 0)));
     const FakeClock::Time start = clock.Now();
     const std::vector<ScannedPort> ports = ScanPorts(std::move(claims), clock);
     EXPECT_EQ(clock.Now() - start, kScanWait);
@@ -93,8 +63,8 @@ TEST(FlashScan, EndsAsSoonAsEveryPortHasAnswered)
     FakeClock clock;
     const std::string ident = EncodeIdent({3, Stage::Pilot, 256 * 1024, "p1", "1.06", BootState::Confirmed, "A"});
     std::vector<NumberedClaim> claims;
-    claims.push_back(Claim(1, std::make_unique<ScriptedPort>(clock, 1, ident)));
-    claims.push_back(Claim(3, std::make_unique<ScriptedPort>(clock, 1, ident)));
+    claims.push_back(Claim(1, std::make_unique<IdentifyingDevice>(clock, ident, 1)));
+    claims.push_back(Claim(3, std::make_unique<IdentifyingDevice>(clock, ident, 1)));
     const std::vector<ScannedPort> ports = ScanPorts(std::move(claims), clock);
     EXPECT_EQ(clock.Now(), FakeClock::Time {});
     ASSERT_EQ(ports.size(), 2u);
