@@ -4,6 +4,7 @@
 //   console_output [RUNS]
 
 #include "console_window.h"
+#include "median.h"
 #include "system/current_directory.h"
 
 #include <QApplication>
@@ -78,8 +79,7 @@ int main(int argc, char** argv)
         std::vector<double> seconds;
         for (int run = 0; run < runs; ++run)
             seconds.push_back(SecondsToRun(shape.script));
-        std::sort(seconds.begin(), seconds.end());
-        const double median = seconds[seconds.size() / 2];
+        const double median = Median(seconds);
         std::printf("%-34s %10.3f %10.1f\n", shape.what, median, shape.mebibytes / median);
     }
     std::printf("(median of %d runs, offscreen, 80 columns, %zu rows of scroll-back)\n", runs,

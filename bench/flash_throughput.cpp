@@ -17,11 +17,12 @@
 // simulator and loaders too, on the same payload unsigned, and the medians are printed with
 // their ratio.
 
+#include "claimed_line.h"
 #include "flasher.h"
 #include "image_format.h"
 #include "key_file.h"
+#include "median.h"
 #include "signature_block.h"
-#include "claimed_line.h"
 #include "simulated_vandrel.h"
 #include "system/child_process.h"
 #include "system/files.h"
@@ -328,10 +329,6 @@ int main(int argc, char** argv)
         }
     }
     const Build current{VDFLASH_PROGRAM_DIR, VANDREL_SIM, true};
-    const auto median = [](std::vector<double> times) {
-        std::sort(times.begin(), times.end());
-        return times[times.size() / 2];
-    };
     for (const Subject& subject : subjects)
         if (subject.name.rfind("htc_9271", 0) == 0 || subject.name.rfind("VD4-NW.bin", 0) == 0 ||
             subject.name.rfind("nxt_firmware", 0) == 0 || subject.name.rfind("firmware.hex", 0) == 0) {
@@ -345,11 +342,11 @@ int main(int argc, char** argv)
             }
             std::printf("whole clRFU run (both loaders, verify, commit, restart), %s at 115200 bit/s: %.2f s signed%s; "
                         "%d ms latency each way: %.2f s%s, %.3fx",
-                        subject.name.c_str(), median(signedTimes), status ? " (it failed)" : "", kAdapterLatencyMs,
-                        median(latencyTimes), latencyStatus ? " (it failed)" : "", median(latencyTimes) / median(signedTimes));
+                        subject.name.c_str(), Median(signedTimes), status ? " (it failed)" : "", kAdapterLatencyMs,
+                        Median(latencyTimes), latencyStatus ? " (it failed)" : "", Median(latencyTimes) / Median(signedTimes));
             if (baseline)
-                std::printf("; %.2f s before signatures%s: %.3fx", median(baselineTimes),
-                            baselineStatus ? " (it failed)" : "", median(signedTimes) / median(baselineTimes));
+                std::printf("; %.2f s before signatures%s: %.3fx", Median(baselineTimes),
+                            baselineStatus ? " (it failed)" : "", Median(signedTimes) / Median(baselineTimes));
             std::printf("\n");
             std::fflush(stdout);
         }

@@ -2,6 +2,7 @@
 // silent pseudo-terminals, and ten silent ones (every port waited for to the end).
 //   scan_ports [ROUNDS]
 
+#include "median.h"
 #include "pseudo_terminal.h"
 #include "simulated_vandrel.h"
 #include "temp_dir.h"
@@ -29,8 +30,7 @@ double MedianScanSeconds(const std::string& mapFile, int rounds, int& status)
         status = std::system(command.c_str());
         samples.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
+    return Median(samples);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // device.
 //   several_devices [ROUNDS]
 
+#include "median.h"
 #include "simulated_vandrel.h"
 #include "temp_dir.h"
 
@@ -21,12 +22,6 @@
 namespace {
 
 constexpr int kDevices = 3;
-
-double Median(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
 
 // The wall time of one whole clRFU run in seconds; status: its exit status.
 double TimedRun(const std::string& command, int& status)
